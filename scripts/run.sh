@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds and starts Velantoris.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Velantoris is a desktop application and needs a graphical display, but neither" >&2
+  echo "DISPLAY nor WAYLAND_DISPLAY is set. Start it from a desktop session, or under a" >&2
+  echo "virtual display: xvfb-run -a scripts/run.sh" >&2
+  exit 1
+fi
+exec build/bin/velantoris
