@@ -8,6 +8,12 @@ class QAction;
 class QMenu;
 
 namespace Velantoris {
+class MainMenuBar;
+}
+// The single instance, created on first use.
+Velantoris::MainMenuBar *MainMenuBar();
+
+namespace Velantoris {
 
 class MainMenuBar : public QMenuBar {
     Q_OBJECT
@@ -33,9 +39,6 @@ private:
 };
 
 } // namespace Velantoris
-
-// The single instance, created on first use.
-Velantoris::MainMenuBar *MainMenuBar();
 
 // Global accessors: search the application's menu bar; nullptr when it holds no such item.
 // They raise NilObjectException when the application object or its bar is missing.

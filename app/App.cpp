@@ -1,0 +1,154 @@
+#include "app/App.h"
+
+#include "app/DivivMabo.h"
+#include "app/MainMenuBar.h"
+#include "localisation/DivivBasic.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageBoxSeam.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+Velantoris::App *App()
+{
+    return qobject_cast<Velantoris::App *>(QCoreApplication::instance());
+}
+
+namespace Velantoris {
+
+App::App(int &argc, char **argv)
+    : GuardedApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Velantoris"));
+    setApplicationVersion(QStringLiteral("%1.%2.%3").arg(MajorVersion()).arg(MinorVersion()).arg(BugVersion()));
+}
+
+App::~App() = default;
+
+int App::MajorVersion() { return VELANTORIS_VERSION_MAJOR; }
+int App::MinorVersion() { return VELANTORIS_VERSION_MINOR; }
+int App::BugVersion() { return VELANTORIS_VERSION_PATCH; }
+int App::NonReleaseVersion() { return VELANTORIS_BUILD_NUMBER; }
+
+QString App::VersionText()
+{
+    return QStringLiteral("Version %1.%2.%3 (Build %4)")
+        .arg(MajorVersion()).arg(MinorVersion()).arg(BugVersion()).arg(NonReleaseVersion());
+}
+
+QString App::TitleText()
+{
+    return QStringLiteral("Velantoris  ") + VersionText();
+}
+
+void App::Constructor() {}
+
+void App::UpdateMenus() {}
+
+bool App::WritePreferences()
+{
+    return false;
+}
+
+bool App::Event_UnhandledException(std::exception_ptr)
+{
+    // A failure inside the box's own event loop must not stack a second box on the first.
+    if (m_showingUnhandled)
+        return true;
+    m_showingUnhandled = true;
+    MessageBoxSeam::MsgBox(DivivBasic::StrVeryBadError);
+    m_showingUnhandled = false;
+    return true;
+}
+
+void App::RequestQuit(int exitCode)
+{
+    // Queued, so that a request made before the event loop runs is not lost.
+    QMetaObject::invokeMethod(this, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+void App::QuitRequested()
+{
+    if (!Event_CancelClose())
+        RequestQuit(0);
+}
+
+bool App::Event_CancelClose()
+{
+    return DoClose();
+}
+
+bool App::DoClose()
+{
+    UpdateMenus();
+    Quitter = true;
+    QuitDone = true;
+    RequestQuit(0);
+    return false;
+}
+
+void App::DoHelp()
+{
+    MessageBoxSeam::MsgBox(DivivBasic::StrNoHelp, MessageBoxSeam::IconNote, QString());
+}
+
+bool App::_AidePreferences_Action() { return false; }
+bool App::_AideApropos_Action() { return true; }
+bool App::_FilePrtOptions_Action() { return false; }
+bool App::_AideHelp_Action() { DoHelp(); return true; }
+bool App::_MenuShowHideTools_Action() { return false; }
+bool App::_MenuCheckUpdate_Action() { return true; }
+bool App::_MenuOpen_Action() { return true; }
+bool App::_MenuSave_Action() { return true; }
+bool App::_MenuPrint_Action() { return true; }
+bool App::_MenuTextSize_Action() { return true; }
+bool App::_MenuSaveAs_Action() { return true; }
+
+void App::BindMenuHandlers()
+{
+    Velantoris::MainMenuBar *bar = notNil(MenuBar.data(), "no menu bar");
+    using Handler = bool (App::*)();
+    const std::pair<const char *, Handler> handlers[] = {
+        {"AidePreferences", &App::_AidePreferences_Action},
+        {"AideApropos", &App::_AideApropos_Action},
+        {"FilePrtOptions", &App::_FilePrtOptions_Action},
+        {"AideHelp", &App::_AideHelp_Action},
+        {"MenuShowHideTools", &App::_MenuShowHideTools_Action},
+        {"MenuCheckUpdate", &App::_MenuCheckUpdate_Action},
+        {"MenuOpen", &App::_MenuOpen_Action},
+        {"MenuSave", &App::_MenuSave_Action},
+        {"MenuPrint", &App::_MenuPrint_Action},
+        {"MenuTextSize", &App::_MenuTextSize_Action},
+        {"MenuSaveAs", &App::_MenuSaveAs_Action},
+    };
+    for (const auto &[name, handler] : handlers) {
+        QAction *item = notNil(bar->findItem(QString::fromLatin1(name)));
+        connect(item, &QAction::triggered, this, Guard::wrap([this, handler](bool) { (this->*handler)(); }));
+    }
+
+    // What the framework does for the editing items and the quit item: act on the focused
+    // text, and run the close handling with its save question.
+    const std::pair<const char *, const char *> editing[] = {
+        {"EditUndo", "undo"}, {"EditCut", "cut"}, {"EditCopy", "copy"},
+        {"EditPaste", "paste"}, {"EditSelectAll", "selectAll"},
+    };
+    for (const auto &[name, slot] : editing) {
+        QAction *item = notNil(bar->findItem(QString::fromLatin1(name)));
+        connect(item, &QAction::triggered, this, [slot = slot](bool) {
+            if (QWidget *focus = QApplication::focusWidget())
+                QMetaObject::invokeMethod(focus, slot);
+        });
+    }
+    connect(notNil(bar->findItem(QStringLiteral("EditEffacer"))), &QAction::triggered, this, [](bool) {
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *edit = qobject_cast<QPlainTextEdit *>(focus))
+            edit->textCursor().removeSelectedText();
+        else if (auto *line = qobject_cast<QLineEdit *>(focus))
+            line->del();
+    });
+    connect(notNil(bar->findItem(QStringLiteral("FileQuit"))), &QAction::triggered, this,
+            Guard::wrap([this](bool) { QuitRequested(); }));
+}
+
+} // namespace Velantoris

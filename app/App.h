@@ -1,0 +1,115 @@
+#pragma once
+// The one application object: the state that belongs to no window, the application's
+// events and the menu commands it handles.
+#include "platform/FolderItem.h"
+#include "platform/GuardedApplication.h"
+
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+class QPrinter;
+
+namespace Velantoris {
+class App;
+class MainMenuBar;
+} // namespace Velantoris
+
+// The registered application object; nullptr before it exists.
+Velantoris::App *App();
+
+namespace Velantoris {
+
+class App : public GuardedApplication {
+    Q_OBJECT
+public:
+    App(int &argc, char **argv);
+    ~App() override;
+
+    // The application's four version numbers.
+    static int MajorVersion();
+    static int MinorVersion();
+    static int BugVersion();
+    static int NonReleaseVersion();
+
+    QPointer<Velantoris::MainMenuBar> MenuBar;
+
+    QString PreferencesFileName;
+    qint32 PrefVersion = 1;
+    double Longueur = 0.0;
+    double Scale = 0.0;
+    double DefaultLength = 0.0;
+    qint32 Unit = 0;
+    QString IPAdress;
+    QString MACAdress;
+    QString SubnetMask;
+    bool PrinterExist = false;
+    qint32 PageTop = 0;
+    qint32 PageLeft = 0;
+    qint32 PageHeight = 0;
+    qint32 PageWidth = 0;
+    qint32 PrintableHeightInPixels = 0;
+    qint32 PrintableWidthInPixels = 0;
+    qint32 Orientation = 0;
+    qint32 VirtualPaperHeightInit_InPixels = 0;
+    qint32 VirtualPaperWidthInit_InPixels = 0;
+    QString PrefFile;
+    bool SomeThingHasChanged = false;
+    double HPixelsPerMM = 0.0;
+    double VPixelsPerMM = 0.0;
+    qint32 HorizontalResolution = 0;
+    qint32 VerticalResolution = 0;
+    std::optional<FolderItem> PrefsFolder;
+    bool Quitter = false;
+    bool PreferencesFileInUse = false;
+    qint32 ToolShifHFullScreen = 0;
+    qint32 ToolShifV = 0;
+    qint32 ToolShifH = 0;
+    bool QuitDone = false;
+    qint32 WindowBarHeight = 0;
+    QString SelectedVoice;
+
+    // Events.
+    void Event_Open();
+    bool Event_CancelClose();
+    bool Event_UnhandledException(std::exception_ptr error) override;
+
+    // Menu handlers: true when the command was handled.
+    bool _AidePreferences_Action();
+    bool _AideApropos_Action();
+    bool _FilePrtOptions_Action();
+    bool _AideHelp_Action();
+    bool _MenuShowHideTools_Action();
+    bool _MenuCheckUpdate_Action();
+    bool _MenuOpen_Action();
+    bool _MenuSave_Action();
+    bool _MenuPrint_Action();
+    bool _MenuTextSize_Action();
+    bool _MenuSaveAs_Action();
+
+    // Rewrites the whole preferences file; true when written.
+    bool WritePreferences();
+
+    void UpdateMenus();
+    bool DoClose();
+    void DoHelp();
+    void Constructor();
+
+    // The version text ("Version a.b.c (Build n)") and the main window's title.
+    static QString VersionText();
+    static QString TitleText();
+
+    // Asks the framework to quit with the given exit code once the event loop runs.
+    void RequestQuit(int exitCode = 0);
+    // The quit command of the menu: the close handling decides whether to quit.
+    void QuitRequested();
+
+    // Binds the eleven menu items to their handlers, and the framework's own items (the
+    // editing commands and quit) to the focused text and the close handling.
+    void BindMenuHandlers();
+
+private:
+    bool m_showingUnhandled = false;
+};
+
+} // namespace Velantoris

@@ -1,0 +1,26 @@
+#include "app/DivivMabo.h"
+
+
+namespace DivivMabo {
+
+bool VoiceIsSelected = false;
+qint32 TailleDuTexte = 0;
+qint32 LangageIndex = 0;
+QString AudacityFolder;
+std::optional<FolderItem> CurrentFolderItem;
+QString CurrentFileName;
+std::optional<FolderItem> InitialDirectory;
+double SoundVolume = 0.0;
+bool DontHasVoices = false;
+qint32 NbrVisiblesRows = 0;
+
+QString StrHasNoVoices;
+QString StrHello;
+QString StrLectureOn;
+QString StrSaveText;
+QString StrGiveSaveName;
+QString StrVoiceChoice;
+QString StrTextSize;
+QString StrSoundVolume;
+
+} // namespace DivivMabo

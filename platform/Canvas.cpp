@@ -1,0 +1,41 @@
+#include "platform/Canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+Canvas::Canvas(QWidget *parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover, true);
+}
+
+void Canvas::SetBackdrop(const QPixmap *picture)
+{
+    m_backdrop = picture ? *picture : QPixmap();
+    update();
+}
+
+void Canvas::paintEvent(QPaintEvent *)
+{
+    if (m_backdrop.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_backdrop);
+}
+
+void Canvas::enterEvent(QEnterEvent *)
+{
+    Q_EMIT MouseEnter();
+}
+
+void Canvas::leaveEvent(QEvent *)
+{
+    Q_EMIT MouseExit();
+}
+
+void Canvas::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    Q_EMIT MouseDown(p.x(), p.y());
+}

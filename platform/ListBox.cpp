@@ -1,0 +1,142 @@
+#include "platform/ListBox.h"
+
+#include "platform/Exceptions.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+ListBox::ListBox(int columnCount, int visibleColumns, QWidget *parent)
+    : QTreeWidget(parent), m_columns(columnCount)
+{
+    setColumnCount(columnCount);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = visibleColumns; c < columnCount; ++c)
+        setColumnHidden(c, true);
+    header()->setStretchLastSection(true);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &ListBox::Change);
+}
+
+QTreeWidgetItem *ListBox::item(qint32 row) const
+{
+    if (row < 0 || row >= topLevelItemCount())
+        throw OutOfBoundsException(QStringLiteral("list row %1 of %2").arg(row).arg(topLevelItemCount()));
+    return topLevelItem(row);
+}
+
+qint32 ListBox::ListCount() const
+{
+    return topLevelItemCount();
+}
+
+void ListBox::AddRow(const QString &text)
+{
+    auto *row = new QTreeWidgetItem;
+    row->setText(0, text);
+    row->setSizeHint(0, QSize(-1, m_rowHeight));
+    const QSignalBlocker blocker(this);
+    addTopLevelItem(row);
+    m_lastIndex = topLevelItemCount() - 1;
+}
+
+qint32 ListBox::LastIndex() const
+{
+    return m_lastIndex;
+}
+
+void ListBox::RemoveRow(qint32 row)
+{
+    QTreeWidgetItem *it = item(row);
+    const QSignalBlocker blocker(this);
+    delete it;
+}
+
+void ListBox::DeleteAllRows()
+{
+    const QSignalBlocker blocker(this);
+    clear();
+    m_lastIndex = -1;
+}
+
+QString ListBox::Cell(qint32 row, qint32 column) const
+{
+    if (column < 0 || column >= m_columns)
+        throw OutOfBoundsException(QStringLiteral("list column %1").arg(column));
+    return item(row)->text(column);
+}
+
+void ListBox::SetCell(qint32 row, qint32 column, const QString &text)
+{
+    if (column < 0 || column >= m_columns)
+        throw OutOfBoundsException(QStringLiteral("list column %1").arg(column));
+    item(row)->setText(column, text);
+}
+
+QVariant ListBox::CellTag(qint32 row, qint32 column) const
+{
+    if (column < 0 || column >= m_columns)
+        throw OutOfBoundsException(QStringLiteral("list column %1").arg(column));
+    return item(row)->data(column, Qt::UserRole);
+}
+
+void ListBox::SetCellTag(qint32 row, qint32 column, const QVariant &tag)
+{
+    if (column < 0 || column >= m_columns)
+        throw OutOfBoundsException(QStringLiteral("list column %1").arg(column));
+    item(row)->setData(column, Qt::UserRole, tag);
+}
+
+qint32 ListBox::ListIndex() const
+{
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    if (selected.isEmpty())
+        return -1;
+    return indexOfTopLevelItem(selected.first());
+}
+
+bool ListBox::Selected(qint32 row) const
+{
+    return item(row)->isSelected();
+}
+
+void ListBox::SetSelected(qint32 row, bool selected)
+{
+    QTreeWidgetItem *it = item(row);
+    const QSignalBlocker blocker(this);
+    it->setSelected(selected);
+    if (selected)
+        setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
+    viewport()->update();
+}
+
+void ListBox::SetScrollPosition(qint32 firstVisibleRow)
+{
+    verticalScrollBar()->setValue(firstVisibleRow);
+    if (firstVisibleRow >= 0 && firstVisibleRow < topLevelItemCount())
+        scrollToItem(topLevelItem(firstVisibleRow), QAbstractItemView::PositionAtTop);
+}
+
+qint32 ListBox::ScrollPosition() const
+{
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+void ListBox::Sort(qint32 column)
+{
+    const QSignalBlocker blocker(this);
+    sortItems(column, Qt::AscendingOrder);
+}
+
+void ListBox::SetRowHeight(int height)
+{
+    m_rowHeight = height;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        topLevelItem(i)->setSizeHint(0, QSize(-1, height));
+}
