@@ -1,7 +1,11 @@
 #include "platform/FolderItem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
 
 FolderItem::FolderItem(const QString &path)
     : m_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
@@ -52,4 +56,89 @@ bool FolderItem::createAsFolder()
         return true;
     LastErrorCode = parent().exists() ? 102 : 100;
     return false;
+}
+
+std::optional<FolderItem> FolderItem::GetFolderItem(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return std::nullopt;
+    FolderItem item(path);
+    if (item.exists())
+        item.LastErrorCode = 0;
+    else
+        item.LastErrorCode = item.parent().isDirectory() ? 101 : 100;
+    return item;
+}
+
+int FolderItem::ErrorCodeFor(int systemError)
+{
+    switch (systemError) {
+    case 0: return 0;
+    case ENOENT: return 101;
+    case ENOTDIR: return 100;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 102;
+    case ENOMEM:
+    case ENOSPC:
+    case EDQUOT: return 103;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: return 104;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EISDIR:
+    case EEXIST: return 105;
+    default: return systemError > 0 ? systemError : -1;
+    }
+}
+
+std::optional<QByteArray> FolderItem::ReadAll()
+{
+    LastErrorCode = 0;
+    QFile file(m_path);
+    errno = 0;
+    if (QFileInfo(m_path).isDir()) {
+        LastErrorCode = 105;
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        LastErrorCode = ErrorCodeFor(errno ? errno : ENOENT);
+        return std::nullopt;
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        LastErrorCode = ErrorCodeFor(errno ? errno : EIO);
+        return std::nullopt;
+    }
+    return data;
+}
+
+bool FolderItem::WriteAll(const QByteArray &data)
+{
+    LastErrorCode = 0;
+    if (!parent().isDirectory()) {
+        LastErrorCode = 100;
+        return false;
+    }
+    if (isDirectory()) {
+        LastErrorCode = 105;
+        return false;
+    }
+    QSaveFile file(m_path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        LastErrorCode = ErrorCodeFor(errno ? errno : EACCES);
+        return false;
+    }
+    if (file.write(data) != data.size()) {
+        LastErrorCode = ErrorCodeFor(errno ? errno : EIO);
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        LastErrorCode = ErrorCodeFor(errno ? errno : EIO);
+        return false;
+    }
+    return true;
 }

@@ -3,12 +3,18 @@
 // display name, its parent and children, and the code of the last failure of an operation
 // on it (100 destination does not exist, 101 file not found, 102 access denied, 103 not
 // enough memory, 104 file in use, 105 invalid name; 0 no error).
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 class FolderItem {
 public:
     FolderItem() = default;
     explicit FolderItem(const QString &path);
+
+    // The item for an absolute path, with LastErrorCode 0 when it exists, 101 when it does
+    // not, 100 when its folder does not exist either; nothing for a path that names no item.
+    static std::optional<FolderItem> GetFolderItem(const QString &path);
 
     QString absolutePath() const;  // a folder's path ends with the separator "/"
     QString path() const { return m_path; }
@@ -19,6 +25,15 @@ public:
     FolderItem parent() const;
     FolderItem child(const QString &name) const;
     bool createAsFolder();
+
+    // The whole content; nothing when the file cannot be read (LastErrorCode says why).
+    std::optional<QByteArray> ReadAll();
+    // Replaces the whole file: written to a temporary file first and put in place only
+    // after a successful close, so a failure never leaves a torn file.
+    bool WriteAll(const QByteArray &data);
+
+    // The code for a system error number of a failed open, read or write.
+    static int ErrorCodeFor(int systemError);
 
     int LastErrorCode = 0;
 
