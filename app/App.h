@@ -4,6 +4,7 @@
 #include "platform/FolderItem.h"
 #include "platform/GuardedApplication.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -87,8 +88,21 @@ public:
     bool _MenuTextSize_Action();
     bool _MenuSaveAs_Action();
 
+    // The preferences file: read once at start-up, rewritten whole after each change.
+    void ReadPreferences();
     // Rewrites the whole preferences file; true when written.
     bool WritePreferences();
+
+    // Documents.
+    void ReadFile(const FolderItem &f);
+    void ReadThisFile(const FolderItem &f);
+    void WriteFileAs();
+    void WriteFile(const FolderItem &f);
+
+    // File errors: a message naming the file and what went wrong.
+    bool AfficheFileError(const FolderItem &f);
+    bool AfficheFileError(const FolderItem &f, qint32 alsoSuccess);
+    void TrouveFileErreur(const FolderItem &f, qint32 code);
 
     void UpdateMenus();
     bool DoClose();
@@ -110,6 +124,11 @@ public:
 
 private:
     bool m_showingUnhandled = false;
+    // The bytes of the document as last read or written, kept while the text is unchanged,
+    // so that saving an unchanged document writes back exactly what was read.
+    QByteArray m_documentBytes;
+    bool m_documentIsLatin1 = false;
+    bool m_lastWriteFailed = false;
 };
 
 } // namespace Velantoris

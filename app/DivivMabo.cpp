@@ -1,5 +1,10 @@
 #include "app/DivivMabo.h"
 
+#include "app/BundleResources.h"
+#include "platform/Exceptions.h"
+#include "platform/Sound.h"
+#include "platform/SoundVolume.h"
+
 
 namespace DivivMabo {
 
@@ -22,5 +27,12 @@ QString StrGiveSaveName;
 QString StrVoiceChoice;
 QString StrTextSize;
 QString StrSoundVolume;
+
+void AdjustSoundVolume(double value)
+{
+    SetSoundVolumeMBS(value);
+    // The click sounds at the volume it last received (50 once Read or Stop was clicked).
+    notNil(click(), "no click sound")->Play();
+}
 
 } // namespace DivivMabo

@@ -1,0 +1,101 @@
+// The application's Open event: from the bare start-up state to the running application,
+// step by step in a fixed order (later steps read what earlier ones set).
+#include "app/App.h"
+
+#include "app/DivivMabo.h"
+#include "app/MW.h"
+#include "app/MainMenuBar.h"
+#include "controls/CombiEditNumStd.h"
+#include "localisation/AutoLangModule.h"
+#include "localisation/DivivBasic.h"
+#include "platform/Exceptions.h"
+#include "platform/ListBox.h"
+#include "platform/MessageBoxSeam.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace Velantoris {
+
+void App::Event_Open()
+{
+    // 1.
+    const QString title = TitleText();
+    // 2 to 5.
+    PrefVersion = 8;
+    DivivMabo::VoiceIsSelected = false;
+    notNil(::MenuTools())->setVisible(false);
+    Quitter = false;
+
+    // 8. The main window fills the screen's available area below a band for its title bar.
+    WindowBarHeight = 20;
+    Velantoris::MW *mw = ::MW();
+    if (QScreen *screen = primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        mw->setGeometry(area.left(), area.top() + 20, area.width(), area.height() - 20);
+    }
+
+    // 10. First defaults.
+    SelectedVoice.clear();
+    DefaultLength = 135.0;
+    Longueur = 135.0;
+    DivivBasic::Langage = 0;
+    Unit = 0;
+    Orientation = 2;
+
+    // 11, 12. The language of the system, applied.
+    DivivBasic::Langage = AutoLangModule::GetAutomaticLangage();
+    DivivBasic::SetLangage();
+
+    // 13. Second defaults.
+    PreferencesFileInUse = false;
+    DivivMabo::TailleDuTexte = 72;
+    DivivMabo::LangageIndex = -1;
+    DivivMabo::AudacityFolder.clear();
+
+    // 15.
+    Scale = Longueur / 500.0;
+
+    // 22 to 25.
+    mw->setWindowTitle(title);
+    SomeThingHasChanged = false;
+    notNil(::MenuSave())->setVisible(false);
+    notNil(::MenuShowHideTools())->setVisible(false);
+    {
+        QFont f = notNil(mw->TA())->font();
+        f.setPointSize(DivivMabo::TailleDuTexte);
+        mw->TA()->setFont(f);
+    }
+
+    // 26. The new document.
+    DivivMabo::CurrentFolderItem.reset();
+    DivivMabo::CurrentFileName = QStringLiteral("Sans_Titre.txt");
+    DivivMabo::InitialDirectory = FolderItem(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+
+    // 27. The volume box shows 0.5; the system volume is left as it is.
+    DivivMabo::SoundVolume = 0.5;
+    notNil(mw->CombiEditNumStd1())->SetValue(DivivMabo::SoundVolume);
+
+    // 29. No voice: say so and quit; the remaining steps still run.
+    if (DivivMabo::DontHasVoices) {
+        MessageBoxSeam::MsgBox(DivivMabo::StrHasNoVoices);
+        RequestQuit(0);
+    }
+
+    // 30.
+    if (notNil(mw->LBVoice())->ListCount() > 0)
+        mw->InitVoice();
+
+    // 31. The saved voice greets.
+    if (DivivMabo::LangageIndex > -1) {
+        mw->SetTheLangage(DivivMabo::LangageIndex, true);
+        mw->LBVoice()->SetScrollPosition(DivivMabo::LangageIndex);
+    }
+
+    // 32.
+    mw->SpeechUpdate();
+}
+
+} // namespace Velantoris

@@ -1,0 +1,309 @@
+#include "app/MW.h"
+
+#include "app/App.h"
+#include "app/BundleResources.h"
+#include "app/DivivMabo.h"
+#include "app/LionFullScreen.h"
+#include "app/MainMenuBar.h"
+#include "app/MyNSSpeechSynthesizerMBS.h"
+#include "controls/CombiEditNumStd.h"
+#include "controls/Utilites_100.h"
+#include "platform/Canvas.h"
+#include "platform/Exceptions.h"
+#include "platform/GuardedApplication.h"
+#include "platform/ListBox.h"
+#include "platform/MessageBoxSeam.h"
+#include "platform/NSSpeechSynthesizerMBS.h"
+#include "platform/Sound.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTextCursor>
+
+namespace {
+QPointer<Velantoris::MW> theWindow;
+
+// Voice list rows: column 0 shows the name and its tag holds the identifier; the other
+// columns hold the language, age, gender, demonstration text and identifier again.
+constexpr int VoiceColumns = 6;
+} // namespace
+
+Velantoris::MW *MW()
+{
+    if (!theWindow) {
+        theWindow = new Velantoris::MW;
+        theWindow->show();
+        theWindow->Event_Open();
+    }
+    return theWindow;
+}
+
+namespace Velantoris {
+
+MW::MW()
+    : QMainWindow(nullptr)
+{
+    // The shared menu bar first, then the design values and the controls.
+    setMenuBar(::MainMenuBar());
+    resize(650, 794);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    setWindowTitle(QStringLiteral("MyScreen"));
+    m_content = new QWidget(this);
+    m_content->setAutoFillBackground(true);
+    QPalette pal = m_content->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_content->setPalette(pal);
+    setCentralWidget(m_content);
+    createControls();
+}
+
+MW::~MW()
+{
+    // The menu bar belongs to the application, not to this window.
+    if (Velantoris::MainMenuBar *bar = qobject_cast<Velantoris::MainMenuBar *>(menuWidget()))
+        bar->setParent(nullptr);
+}
+
+void MW::createControls()
+{
+    m_TA = new QPlainTextEdit(m_content);
+    m_TA->setObjectName(QStringLiteral("TA"));
+    m_TA->setGeometry(251, 14, 379, 760);
+    m_TA->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_TA->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_TA->setTabChangesFocus(true);
+    {
+        QFont f = m_TA->font();
+        f.setBold(true);
+        f.setPointSize(72);
+        m_TA->setFont(f);
+        QPalette p = m_TA->palette();
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Text, Qt::black);
+        m_TA->setPalette(p);
+    }
+
+    m_LBRecents = new ListBox(2, 2, m_TA);
+    m_LBRecents->setObjectName(QStringLiteral("LBRecents"));
+    m_LBRecents->setGeometry(430, 110, 240, 307);
+    m_LBRecents->hide();
+
+    m_TB = new QPlainTextEdit(m_TA);
+    m_TB->setObjectName(QStringLiteral("TB"));
+    m_TB->setGeometry(291, 346, 100, 100);
+    m_TB->hide();
+
+    m_LBVoice = new ListBox(VoiceColumns, 1, m_content);
+    m_LBVoice->setObjectName(QStringLiteral("LBVoice"));
+    m_LBVoice->setGeometry(62, 14, 123, 293);
+    m_LBVoice->SetRowHeight(20);
+
+    m_LabelLangue = new QLabel(QStringLiteral("Untitled"), m_content);
+    m_LabelLangue->setObjectName(QStringLiteral("LabelLangue"));
+    m_LabelLangue->setGeometry(62, 319, 123, 20);
+    m_LabelLangue->setAlignment(Qt::AlignCenter);
+
+    m_Infos = new QLabel(QStringLiteral("Untitled"), m_content);
+    m_Infos->setObjectName(QStringLiteral("Infos"));
+    m_Infos->setGeometry(62, 345, 123, 20);
+    m_Infos->setAlignment(Qt::AlignCenter);
+    {
+        QFont f = m_Infos->font();
+        f.setPointSize(10);
+        m_Infos->setFont(f);
+    }
+
+    m_CombiEditNumStd1 = new CombiEditNumStd(m_content);
+    m_CombiEditNumStd1->setObjectName(QStringLiteral("CombiEditNumStd1"));
+    m_CombiEditNumStd1->setGeometry(54, 693, 130, 50);
+    m_CombiEditNumStd1->setFocusPolicy(Qt::NoFocus);
+
+    m_CnvsLire = new Canvas(m_content);
+    m_CnvsLire->setObjectName(QStringLiteral("CnvsLire"));
+    m_CnvsLire->setGeometry(20, 383, 206, 120);
+    m_CnvsLire->SetBackdrop(Lire206x120());
+    m_CnvsLire->hide();
+
+    m_CnvsStop = new Canvas(m_content);
+    m_CnvsStop->setObjectName(QStringLiteral("CnvsStop"));
+    m_CnvsStop->setGeometry(53, 553, 128, 128);
+    m_CnvsStop->SetBackdrop(Stop128x128());
+    m_CnvsStop->hide();
+
+    // Tab order as designed: the hidden stores, the text, then the left column.
+    setTabOrder(m_TA, m_LBVoice);
+
+    connect(m_TA, &QPlainTextEdit::textChanged, this, Guard::wrap([this] { TA_TextChange(); }));
+    connect(m_LBVoice, &ListBox::Change, this, Guard::wrap([this] { LBVoice_Change(); }));
+    connect(m_CombiEditNumStd1, &CombiEditNumStd::CValueChanged, this,
+            Guard::wrap([this](double v) { CombiEditNumStd1_CValueChanged(m_CombiEditNumStd1, v); }));
+    connect(m_CnvsLire, &Canvas::MouseEnter, this, Guard::wrap([this] { CnvsLire_MouseEnter(); }));
+    connect(m_CnvsLire, &Canvas::MouseExit, this, Guard::wrap([this] { CnvsLire_MouseExit(); }));
+    connect(m_CnvsLire, &Canvas::MouseDown, this, Guard::wrap([this](int x, int y) { CnvsLire_MouseDown(x, y); }));
+    connect(m_CnvsStop, &Canvas::MouseEnter, this, Guard::wrap([this] { CnvsStop_MouseEnter(); }));
+    connect(m_CnvsStop, &Canvas::MouseExit, this, Guard::wrap([this] { CnvsStop_MouseExit(); }));
+    connect(m_CnvsStop, &Canvas::MouseDown, this, Guard::wrap([this](int x, int y) { CnvsStop_MouseDown(x, y); }));
+}
+
+void MW::Event_Open()
+{
+    // 1. Colours.
+    const QColor background(0xFF, 0xCC, 0x66);
+    {
+        QPalette pal = m_content->palette();
+        pal.setColor(QPalette::Window, background);
+        m_content->setPalette(pal);
+    }
+    CouleurDuTexte = Utilites_100::InverseColor(background);
+
+    // 2. The two labels.
+    for (QLabel *label : {notNil(LabelLangue()), notNil(Infos())}) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, CouleurDuTexte);
+        label->setPalette(pal);
+        label->setText(QString());
+    }
+
+    // 3. The volume box.
+    CombiEditNumStd *box = notNil(CombiEditNumStd1());
+    box->DispoLeg = 3;
+    box->DispoArrow = 0;
+    box->SetText(QStringLiteral("Volume du son"));
+    box->Resize(3, 50, QColor(0x7F, 0x7F, 0x7F));
+    box->SetMinValue(0.0);
+    box->SetMaxValue(1.0);
+    box->SetStep(0.1);
+
+    // 4.
+    LionFullScreen::FullScreenAllowed(this, true);
+
+    // 5.
+    c = new NSSpeechSynthesizerMBS(this);
+
+    // 6. The voice list, in the synthesizer's order.
+    ListBox *list = notNil(LBVoice());
+    for (qint32 i = 0; i <= NSSpeechSynthesizerMBS::availableVoicesCount() - 1; ++i) {
+        const QString id = NSSpeechSynthesizerMBS::availableVoice(i);
+        const std::optional<NSVoiceMBS> voice = NSSpeechSynthesizerMBS::attributesForVoice(id);
+        if (!voice)
+            throw NilObjectException(QStringLiteral("no attributes for voice %1").arg(id));
+        list->AddRow(voice->Name);
+        const qint32 row = list->LastIndex();
+        list->SetCellTag(row, 0, id);
+        list->SetCell(row, 1, voice->Language);
+        list->SetCell(row, 2, QString::number(voice->Age));
+        list->SetCell(row, 3, voice->Gender);
+        list->SetCell(row, 4, voice->DemoText);
+        list->SetCell(row, 5, voice->Identifier);
+    }
+
+    // 7. Never taller than 20 rows; the scroll bar serves beyond.
+    const qint32 shown = static_cast<qint32>(qMin(20.0, double(NSSpeechSynthesizerMBS::availableVoicesCount())));
+    list->resize(list->width(), list->RowHeight() * shown);
+
+    // 8. Until a voice is chosen, the synthesizer's voice for an empty identifier.
+    MacSpeech = new MyNSSpeechSynthesizerMBS(LangueID, this);
+
+    // 9. The left column, top to bottom, then centred on the text area's left edge.
+    QLabel *label = notNil(LabelLangue());
+    QLabel *infos = notNil(Infos());
+    Canvas *lire = notNil(CnvsLire());
+    Canvas *stop = notNil(CnvsStop());
+    QPlainTextEdit *ta = notNil(TA());
+    label->move(label->x(), list->y() + list->height());
+    infos->move(infos->x(), label->y() + label->height() + 20);
+    lire->move(lire->x(), infos->y() + infos->height() + 10);
+    stop->move(stop->x(), lire->y() + lire->height() + 10);
+    box->move(box->x(), stop->y() + stop->height() + 10);
+    ta->move(lire->x() + lire->width() + 20, ta->y());
+    for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(infos),
+                       static_cast<QWidget *>(stop), static_cast<QWidget *>(box)})
+        w->move(static_cast<qint32>((ta->x() - w->width()) / 2.0), w->y());
+
+    // 10.
+    DivivMabo::NbrVisiblesRows = shown;
+    if (shown == 0)
+        DivivMabo::DontHasVoices = true;
+}
+
+bool MW::Event_CancelClose(bool)
+{
+    return notNil(::App())->DoClose();
+}
+
+void MW::closeEvent(QCloseEvent *event)
+{
+    bool cancel = true;
+    Guard::call([&] { cancel = Event_CancelClose(false); });
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void MW::resizeEvent(QResizeEvent *event)
+{
+    // The text area is locked to all four edges: it follows every change of the window's
+    // size; every other control keeps its place.
+    if (m_TA && event->oldSize().isValid()) {
+        const QSize delta = event->size() - event->oldSize();
+        m_TA->resize(m_TA->width() + delta.width(), m_TA->height() + delta.height());
+    }
+    QMainWindow::resizeEvent(event);
+    Guard::call([this] { Event_Resized(); });
+}
+
+void MW::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized))
+        Guard::call([this] { Event_Restore(); });
+}
+
+void MW::Event_Resized() { DoResize(); }
+void MW::Event_Resizing() { DoResize(); }
+void MW::Event_Restore() { DoResize(); }
+void MW::DoResize() {}
+
+QAction *MW::windowItem(const QString &name) const
+{
+    auto *bar = qobject_cast<Velantoris::MainMenuBar *>(menuWidget());
+    return notNil(bar, "no menu bar")->findItem(name);
+}
+
+#define VELANTORIS_WINDOW_MENU_ACCESSOR(name) \
+    QAction *MW::name() const { return windowItem(QStringLiteral(#name)); }
+
+VELANTORIS_WINDOW_MENU_ACCESSOR(AideMenu)
+VELANTORIS_WINDOW_MENU_ACCESSOR(MenuCheckUpdate)
+VELANTORIS_WINDOW_MENU_ACCESSOR(AideApropos)
+VELANTORIS_WINDOW_MENU_ACCESSOR(UntitledSeparator0)
+VELANTORIS_WINDOW_MENU_ACCESSOR(AidePreferences)
+VELANTORIS_WINDOW_MENU_ACCESSOR(AideHelp)
+VELANTORIS_WINDOW_MENU_ACCESSOR(MenuTools)
+VELANTORIS_WINDOW_MENU_ACCESSOR(MenuShowHideTools)
+VELANTORIS_WINDOW_MENU_ACCESSOR(EditMenu)
+VELANTORIS_WINDOW_MENU_ACCESSOR(MenuTextSize)
+VELANTORIS_WINDOW_MENU_ACCESSOR(EditSelectAll)
+VELANTORIS_WINDOW_MENU_ACCESSOR(UntitledMenu0)
+VELANTORIS_WINDOW_MENU_ACCESSOR(EditEffacer)
+VELANTORIS_WINDOW_MENU_ACCESSOR(EditPaste)
+VELANTORIS_WINDOW_MENU_ACCESSOR(EditCopy)
+VELANTORIS_WINDOW_MENU_ACCESSOR(EditCut)
+VELANTORIS_WINDOW_MENU_ACCESSOR(UntitledMenu1)
+VELANTORIS_WINDOW_MENU_ACCESSOR(EditUndo)
+VELANTORIS_WINDOW_MENU_ACCESSOR(FichierMenu)
+VELANTORIS_WINDOW_MENU_ACCESSOR(FileQuit)
+VELANTORIS_WINDOW_MENU_ACCESSOR(MenuPrint)
+VELANTORIS_WINDOW_MENU_ACCESSOR(FilePrtOptions)
+VELANTORIS_WINDOW_MENU_ACCESSOR(UntitledSeparator)
+VELANTORIS_WINDOW_MENU_ACCESSOR(MenuSaveAs)
+VELANTORIS_WINDOW_MENU_ACCESSOR(MenuSave)
+VELANTORIS_WINDOW_MENU_ACCESSOR(MenuRecent)
+VELANTORIS_WINDOW_MENU_ACCESSOR(MenuOpen)
+
+} // namespace Velantoris

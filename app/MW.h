@@ -1,0 +1,129 @@
+#pragma once
+// The main window: the document text, the list of installed voices, the voice label, the
+// status line, the Read and Stop pictures and the volume box.
+#include <QMainWindow>
+#include <QColor>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class Canvas;
+class CombiEditNumStd;
+class ListBox;
+class NSSpeechSynthesizerMBS;
+
+namespace Velantoris {
+class MW;
+class MyNSSpeechSynthesizerMBS;
+} // namespace Velantoris
+
+// The single main window, created (and opened) on first use.
+Velantoris::MW *MW();
+
+namespace Velantoris {
+
+class MW : public QMainWindow {
+    Q_OBJECT
+public:
+    ~MW() override;
+
+    bool MovedByMW = false;
+    bool ToolsAlreadyPlaced = false;
+    MyNSSpeechSynthesizerMBS *MacSpeech = nullptr;
+    QColor CouleurDuTexte = Qt::black;
+    QString LangueID;
+    bool Abort = false;
+    qint32 Start = 0;
+
+    // Controls.
+    QPlainTextEdit *TA() const { return m_TA; }
+    ListBox *LBRecents() const { return m_LBRecents; }
+    QPlainTextEdit *TB() const { return m_TB; }
+    ListBox *LBVoice() const { return m_LBVoice; }
+    QLabel *LabelLangue() const { return m_LabelLangue; }
+    QLabel *Infos() const { return m_Infos; }
+    CombiEditNumStd *CombiEditNumStd1() const { return m_CombiEditNumStd1; }
+    Canvas *CnvsLire() const { return m_CnvsLire; }
+    Canvas *CnvsStop() const { return m_CnvsStop; }
+
+    // Control handlers.
+    void TA_TextChange();
+    void LBVoice_Change();
+    void CombiEditNumStd1_CValueChanged(CombiEditNumStd *box, double value);
+    void CnvsLire_MouseEnter();
+    void CnvsLire_MouseExit();
+    bool CnvsLire_MouseDown(int x, int y);
+    void CnvsStop_MouseEnter();
+    void CnvsStop_MouseExit();
+    bool CnvsStop_MouseDown(int x, int y);
+
+    // The window's own menu-item accessors: they search this window's menu bar.
+    QAction *AideMenu() const;
+    QAction *MenuCheckUpdate() const;
+    QAction *AideApropos() const;
+    QAction *UntitledSeparator0() const;
+    QAction *AidePreferences() const;
+    QAction *AideHelp() const;
+    QAction *MenuTools() const;
+    QAction *MenuShowHideTools() const;
+    QAction *EditMenu() const;
+    QAction *MenuTextSize() const;
+    QAction *EditSelectAll() const;
+    QAction *UntitledMenu0() const;
+    QAction *EditEffacer() const;
+    QAction *EditPaste() const;
+    QAction *EditCopy() const;
+    QAction *EditCut() const;
+    QAction *UntitledMenu1() const;
+    QAction *EditUndo() const;
+    QAction *FichierMenu() const;
+    QAction *FileQuit() const;
+    QAction *MenuPrint() const;
+    QAction *FilePrtOptions() const;
+    QAction *UntitledSeparator() const;
+    QAction *MenuSaveAs() const;
+    QAction *MenuSave() const;
+    QAction *MenuRecent() const;
+    QAction *MenuOpen() const;
+
+    virtual bool Event_CancelClose(bool appQuitting);
+    virtual void Event_Open();
+    virtual void Event_Resized();
+    virtual void Event_Resizing();
+    virtual void Event_Restore();
+    virtual void DoResize();
+    void InitVoice();
+    void Dis(const QString &text);
+    bool IsSpeaking() const;
+    void StopSpeaking();
+    void SpeechUpdate();
+    void SetTheLangage(qint32 row, bool changed);
+
+protected:
+    void SaySomething(const QString &text);
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+    NSSpeechSynthesizerMBS *c = nullptr;
+
+private:
+    MW();
+    friend Velantoris::MW *::MW();
+    void createControls();
+    QAction *windowItem(const QString &name) const;
+
+    QWidget *m_content = nullptr;
+    QPlainTextEdit *m_TA = nullptr;
+    ListBox *m_LBRecents = nullptr;
+    QPlainTextEdit *m_TB = nullptr;
+    ListBox *m_LBVoice = nullptr;
+    QLabel *m_LabelLangue = nullptr;
+    QLabel *m_Infos = nullptr;
+    CombiEditNumStd *m_CombiEditNumStd1 = nullptr;
+    Canvas *m_CnvsLire = nullptr;
+    Canvas *m_CnvsStop = nullptr;
+};
+
+} // namespace Velantoris

@@ -1,0 +1,180 @@
+// The start-up chain, the application's Open sequence, its menu handlers and the handler for
+// exceptions that nothing catches.
+#include "app/App.h"
+#include "app/DivivMabo.h"
+#include "app/MW.h"
+#include "app/MainMenuBar.h"
+#include "app/StartUp.h"
+#include "localisation/DivivBasic.h"
+#include "platform/Canvas.h"
+#include "platform/Exceptions.h"
+#include "platform/ListBox.h"
+#include "support/AppTestMain.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace {
+// An object whose event handler fails, to reach the guard through the event loop.
+class FailingReceiver : public QObject {
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw OutOfBoundsException(QStringLiteral("row 7"));
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+
+private:
+    MessageBoxRecorder boxes;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(DivivMabo::TailleDuTexte, 0);
+        QCOMPARE(DivivMabo::LangageIndex, 0);
+        QVERIFY(App());
+        Velantoris::StartUpRoutine(*App());
+        // The voice list is filled before the Open sequence starts.
+        QVERIFY(MW()->LBVoice()->ListCount() > 0);
+        QVERIFY(!DivivMabo::DontHasVoices);
+        App()->Event_Open();
+    }
+
+    void versionAndTitle()
+    {
+        const QString version = QStringLiteral("Version %1.%2.%3 (Build %4)")
+                                    .arg(VELANTORIS_VERSION_MAJOR).arg(VELANTORIS_VERSION_MINOR)
+                                    .arg(VELANTORIS_VERSION_PATCH).arg(VELANTORIS_BUILD_NUMBER);
+        QCOMPARE(Velantoris::App::VersionText(), version);
+        QCOMPARE(MW()->windowTitle(), QStringLiteral("Velantoris  ") + version);
+        QCOMPARE(App()->PrefVersion, 8);
+    }
+
+    void defaultsOfAFirstStart()
+    {
+        QCOMPARE(App()->Orientation, 2);
+        QCOMPARE(App()->Longueur, 135.0);
+        QCOMPARE(App()->DefaultLength, 135.0);
+        QCOMPARE(App()->Unit, 0);
+        QCOMPARE(App()->Scale, 135.0 / 500.0);
+        QCOMPARE(App()->WindowBarHeight, 20);
+        QCOMPARE(DivivMabo::TailleDuTexte, 72);
+        QCOMPARE(DivivMabo::LangageIndex, -1);
+        QCOMPARE(DivivMabo::SoundVolume, 0.5);
+        QCOMPARE(DivivMabo::CurrentFileName, QStringLiteral("Sans_Titre.txt"));
+        QVERIFY(!DivivMabo::CurrentFolderItem);
+        QVERIFY(DivivMabo::InitialDirectory);
+        QCOMPARE(QDir::cleanPath(DivivMabo::InitialDirectory->path()),
+                 QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
+        QVERIFY(!App()->SomeThingHasChanged);
+        QCOMPARE(MW()->TA()->font().pointSize(), 72);
+        // No voice chosen, nothing greeted.
+        QCOMPARE(MW()->LBVoice()->ListIndex(), -1);
+        QVERIFY(MW()->LangueID.isEmpty());
+    }
+
+    void menusAfterStartUp()
+    {
+        QVERIFY(!MenuTools()->isVisible());
+        QVERIFY(!MenuShowHideTools()->isVisible());
+        QVERIFY(!MenuSave()->isVisible());
+        // The new document is empty: Save As and both pictures are hidden.
+        QVERIFY(!MenuSaveAs()->isVisible());
+        QVERIFY(!MW()->CnvsLire()->isVisible());
+        QVERIFY(!MW()->CnvsStop()->isVisible());
+    }
+
+    void windowFillsTheAvailableArea()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect g = MW()->geometry();
+        QCOMPARE(g.top(), area.top() + 20);
+        QCOMPARE(g.left(), area.left());
+        QCOMPARE(g.width(), area.width());
+        QCOMPARE(g.height(), area.height() - 20);
+    }
+
+    void handlersReturnTheirFixedValues_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("page setup") << "FilePrtOptions" << false;
+        QTest::newRow("show/hide tools") << "MenuShowHideTools" << false;
+        QTest::newRow("help") << "AideHelp" << true;
+    }
+    void handlersReturnTheirFixedValues()
+    {
+        QFETCH(QString, handler);
+        QFETCH(bool, handled);
+        boxes.clear();
+        Velantoris::App *app = App();
+        bool result = !handled;
+        if (handler == "FilePrtOptions")
+            result = app->_FilePrtOptions_Action();
+        else if (handler == "MenuShowHideTools")
+            result = app->_MenuShowHideTools_Action();
+        else if (handler == "AideHelp")
+            result = app->_AideHelp_Action();
+        QCOMPARE(result, handled);
+    }
+
+    void helpSaysThereIsNoHelp()
+    {
+        boxes.clear();
+        MainMenuBar()->findItem("AideHelp")->trigger();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, DivivBasic::StrNoHelp);
+        QCOMPARE(boxes.boxes.first().style, int(MessageBoxSeam::IconNote));
+        QVERIFY(boxes.boxes.first().title.isEmpty());
+    }
+
+    void failingHandlerShowsTheMessageOnceAndGoesOn()
+    {
+        QAction *item = MainMenuBar()->findItem("MenuPrint");
+        int runs = 0;
+        auto connection = connect(item, &QAction::triggered, this, Guard::wrap([&runs](bool) {
+            ++runs;
+            throw NilObjectException(QStringLiteral("item gone"));
+        }));
+        boxes.clear();
+        item->trigger();
+        QCOMPARE(boxes.boxTexts(), QStringList{DivivBasic::StrVeryBadError});
+        item->trigger(); // the same command can be chosen again
+        QCOMPARE(runs, 2);
+        QCOMPARE(boxes.boxes.size(), 2);
+        disconnect(connection);
+    }
+
+    void failingEventReachesTheGuard()
+    {
+        FailingReceiver receiver;
+        boxes.clear();
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.boxTexts(), QStringList{DivivBasic::StrVeryBadError});
+    }
+
+    void constructorAndUpdateMenusChangeNothing()
+    {
+        Velantoris::App *before = App();
+        const bool changed = App()->SomeThingHasChanged;
+        App()->Constructor();
+        App()->UpdateMenus();
+        QCOMPARE(App(), before);
+        QCOMPARE(App()->SomeThingHasChanged, changed);
+    }
+};
+
+VELANTORIS_APP_TEST_MAIN(AppTest)
+#include "AppTest.moc"
