@@ -1,0 +1,140 @@
+// The system output volume against the test sound server: what is set is what the server
+// reports, out-of-range values are held to 0..1, and without a server that answers the
+// call returns within its deadline with one line in the log.
+#include "platform/SoundVolume.h"
+
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QString pactl(const QStringList &args, bool *ok = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    const bool finished = p.waitForFinished(10000);
+    if (ok)
+        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The percentages of every channel of the default sink.
+QList<int> defaultSinkPercents()
+{
+    const QString out = pactl({QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")});
+    QList<int> percents;
+    static const QRegularExpression re(QStringLiteral("(\\d+)%"));
+    for (auto it = re.globalMatch(out); it.hasNext();)
+        percents << it.next().captured(1).toInt();
+    return percents;
+}
+} // namespace
+
+class SoundVolumeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void setsEveryChannelOfTheDefaultSink_data();
+    void setsEveryChannelOfTheDefaultSink();
+    void withoutAnsweringServerReturnsWithOneLogLine_data();
+    void withoutAnsweringServerReturnsWithOneLogLine();
+
+private:
+    QList<int> m_before;
+};
+
+void SoundVolumeTest::initTestCase()
+{
+    bool ok = false;
+    pactl({QStringLiteral("info")}, &ok);
+    if (!ok)
+        QSKIP("No sound server answers: run through scripts/test.sh, which starts one.");
+    m_before = defaultSinkPercents();
+    QVERIFY(!m_before.isEmpty());
+}
+
+void SoundVolumeTest::cleanupTestCase()
+{
+    if (!m_before.isEmpty())
+        pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+               QString::number(m_before.first()) + u'%'});
+}
+
+void SoundVolumeTest::setsEveryChannelOfTheDefaultSink_data()
+{
+    QTest::addColumn<double>("volume");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("0.6") << 0.6 << 60;
+    QTest::newRow("silent") << 0.0 << 0;
+    QTest::newRow("full") << 1.0 << 100;
+    QTest::newRow("a quarter") << 0.25 << 25;
+    QTest::newRow("below the range") << -0.5 << 0;
+    QTest::newRow("above the range") << 1.7 << 100;
+}
+
+void SoundVolumeTest::setsEveryChannelOfTheDefaultSink()
+{
+    QFETCH(double, volume);
+    QFETCH(int, percent);
+    // Start from a level that no row expects, so a call that changed nothing shows.
+    pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("37%")});
+    SetSoundVolumeMBS(volume);
+    const QList<int> percents = defaultSinkPercents();
+    QVERIFY(!percents.isEmpty());
+    for (int p : percents)
+        QCOMPARE(p, percent);
+}
+
+void SoundVolumeTest::withoutAnsweringServerReturnsWithOneLogLine_data()
+{
+    QTest::addColumn<bool>("serverListens");
+    QTest::newRow("no server at the address") << false;
+    // A socket that takes the connection but never speaks: only the deadline ends the call.
+    QTest::newRow("server that never answers") << true;
+}
+
+void SoundVolumeTest::withoutAnsweringServerReturnsWithOneLogLine()
+{
+    QFETCH(bool, serverListens);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("native"));
+    QLocalServer mute;
+    if (serverListens)
+        QVERIFY(mute.listen(socket));
+
+    // A child process, so that the sound server of the other rows stays out of reach.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--set-volume"), QStringLiteral("0.6")});
+    // Far above the one-second deadline: only a hang trips it.
+    QVERIFY2(child.waitForFinished(15000), "SetSoundVolumeMBS hung without a sound server");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    const QStringList lines = QString::fromUtf8(child.readAllStandardError()).split(u'\n');
+    const QStringList logged = lines.filter(QStringLiteral("velantoris.sound: "));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().contains(QStringLiteral("System output volume not set")), qPrintable(logged.first()));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--set-volume") == 0) {
+        QCoreApplication app(argc, argv);
+        SetSoundVolumeMBS(QByteArray(argv[2]).toDouble());
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    SoundVolumeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SoundVolumeTest.moc"
