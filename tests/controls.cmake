@@ -1,3 +1,4 @@
 # Tests of the numeric entry controls and of the platform pieces they stand on.
 velantoris_add_test(NumberFormatTest SOURCES NumberFormatTest.cpp)
 velantoris_add_test(SoundVolumeTest SOURCES SoundVolumeTest.cpp SOUND)
+velantoris_add_test(UpDownArrowsTest SOURCES UpDownArrowsTest.cpp)
