@@ -1,0 +1,44 @@
+#pragma once
+// A caption that sizes itself to its text: one label ST, with an equal margin on every
+// side. Only SetText measures; the style setters and the margin take effect on the size
+// at the next SetText, so a caller that restyles sets the text afterwards.
+#include <QWidget>
+
+class QLabel;
+class TFont;
+
+class STText : public QWidget {
+    Q_OBJECT
+public:
+    explicit STText(QWidget *parent = nullptr);
+
+    QLabel *ST() const;
+
+    void SetText(const QString &text);
+    void SetTextFont(const QString &name);
+    void SetTextSize(qint32 points);
+    void SetTextColor(const QColor &colour);
+    void SetTextMargin(qint32 margin);
+    void SetTextBold(bool on);
+    void SetTextItalic(bool on);
+    void SetTextUnderline(bool on);
+    void ReSetText(const QString &text); // the text without measuring again
+    void SetTextAlign(qint32 code);      // 0 default (left), 1 left, 2 centred, 3 right
+    void SetTextTransparent(bool on);    // kept for the family's interface; the label stays opaque
+    // The record's style, then the text. A null record raises NilObjectException before
+    // anything changes.
+    void SetText(const QString &text, const TFont *font);
+    void SetTextFont(const TFont *font);
+
+private:
+    void ST_Open();
+    void Event_Open();
+    void applyFont(const TFont *font);
+    void SetSTWhidth();
+    void Resize();
+    void CheckVersion();
+
+    static constexpr char kVersion[] = "2.0.5";
+    qint32 Margin = 1;
+    QLabel *m_st;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The text styles of the numeric entry controls, applied to one child widget's font: the
+// font name "System" and the size 0 stand for the application's own font and size.
+#include <QString>
+#include <QtGlobal>
+
+class QWidget;
+
+namespace TextStyle {
+
+void SetFontName(QWidget *w, const QString &name);
+void SetFontSize(QWidget *w, qint32 points);
+void SetBold(QWidget *w, bool on);
+void SetItalic(QWidget *w, bool on);
+void SetUnderline(QWidget *w, bool on);
+
+// The framework's alignment numbers: 0 default (left), 1 left, 2 centred, 3 right.
+Qt::Alignment Alignment(qint32 code);
+
+} // namespace TextStyle
