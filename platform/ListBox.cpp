@@ -39,7 +39,7 @@ void ListBox::AddRow(const QString &text)
 {
     auto *row = new QTreeWidgetItem;
     row->setText(0, text);
-    row->setSizeHint(0, QSize(-1, m_rowHeight));
+    row->setSizeHint(0, QSize(0, m_rowHeight));
     const QSignalBlocker blocker(this);
     addTopLevelItem(row);
     m_lastIndex = topLevelItemCount() - 1;
@@ -138,5 +138,5 @@ void ListBox::SetRowHeight(int height)
 {
     m_rowHeight = height;
     for (int i = 0; i < topLevelItemCount(); ++i)
-        topLevelItem(i)->setSizeHint(0, QSize(-1, height));
+        topLevelItem(i)->setSizeHint(0, QSize(0, height));
 }

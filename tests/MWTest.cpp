@@ -1,0 +1,187 @@
+// The main window as the user meets it: colours, the voice list, the left column, the
+// pictures and Save items that follow the text, and choosing a voice.
+#include "app/App.h"
+#include "app/DivivMabo.h"
+#include "app/MW.h"
+#include "app/MainMenuBar.h"
+#include "app/MyNSSpeechSynthesizerMBS.h"
+#include "app/StartUp.h"
+#include "controls/CombiEditNumStd.h"
+#include "platform/Canvas.h"
+#include "platform/ListBox.h"
+#include "platform/NSSpeechSynthesizerMBS.h"
+#include "support/AppTestMain.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+
+class MWTest : public QObject {
+    Q_OBJECT
+
+private:
+    MessageBoxRecorder boxes;
+
+    static QColor colourOf(QWidget *w, QPalette::ColorRole role) { return w->palette().color(role); }
+
+    // A click in the list, as the user makes it.
+    static void clickRow(ListBox *list, int row)
+    {
+        list->scrollToItem(list->topLevelItem(row));
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Velantoris::StartUpRoutine(*App());
+        App()->Event_Open();
+        QVERIFY(MW()->isVisible());
+    }
+
+    void colours()
+    {
+        Velantoris::MW *w = MW();
+        QCOMPARE(colourOf(w->centralWidget(), QPalette::Window), QColor(0xFF, 0xCC, 0x66));
+        QCOMPARE(w->CouleurDuTexte, QColor(0x00, 0x33, 0xC0));
+        QCOMPARE(colourOf(w->LabelLangue(), QPalette::WindowText), QColor(0x00, 0x33, 0xC0));
+        QCOMPARE(colourOf(w->Infos(), QPalette::WindowText), QColor(0x00, 0x33, 0xC0));
+        QVERIFY(w->LabelLangue()->text().isEmpty());
+        QVERIFY(w->Infos()->text().isEmpty());
+    }
+
+    void everyVoiceInTheSynthesizersOrder()
+    {
+        ListBox *list = MW()->LBVoice();
+        // The command-line tool lists the same voices as the library, in the same order.
+        QProcess espeak;
+        espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("--voices")});
+        QVERIFY(espeak.waitForFinished(10000));
+        QStringList files;
+        const QStringList lines = QString::fromUtf8(espeak.readAllStandardOutput()).split('\n');
+        for (const QString &line : lines.mid(1)) {
+            const QStringList fields = line.simplified().split(' ');
+            if (fields.size() >= 5)
+                files << fields.at(4);
+        }
+        QCOMPARE(list->ListCount(), NSSpeechSynthesizerMBS::availableVoicesCount());
+        QCOMPARE(list->ListCount(), files.size());
+        for (int i = 0; i < list->ListCount(); ++i) {
+            QCOMPARE(list->CellTag(i, 0).toString(), files.at(i));
+            // The identifier stands again in column 5; the age is decimal text.
+            QCOMPARE(list->Cell(i, 5), files.at(i));
+            bool ok = false;
+            list->Cell(i, 2).toInt(&ok);
+            QVERIFY(ok);
+        }
+        QCOMPARE(DivivMabo::NbrVisiblesRows, 20);
+        QVERIFY(!DivivMabo::DontHasVoices);
+    }
+
+    void leftColumnForTwentyVoicesOrMore()
+    {
+        Velantoris::MW *w = MW();
+        QVERIFY(w->LBVoice()->ListCount() >= 20);
+        QCOMPARE(w->LBVoice()->height(), 400);
+        QCOMPARE(w->LabelLangue()->y(), 414);
+        QCOMPARE(w->Infos()->y(), 454);
+        QCOMPARE(w->CnvsLire()->y(), 484);
+        QCOMPARE(w->CnvsStop()->y(), 614);
+        QCOMPARE(w->CombiEditNumStd1()->y(), 752);
+        QCOMPARE(w->TA()->x(), 246);
+        QCOMPARE(w->CnvsStop()->x(), 59);
+        QCOMPARE(w->LBVoice()->x(), 61);
+        QCOMPARE(w->Infos()->x(), 61);
+        QCOMPARE(w->CombiEditNumStd1()->x(), (246 - w->CombiEditNumStd1()->width()) / 2);
+        QCOMPARE(w->LabelLangue()->x(), 62);
+        QCOMPARE(w->CnvsLire()->x(), 20);
+    }
+
+    void onlyTheTextAreaFollowsTheWindowSize()
+    {
+        Velantoris::MW *w = MW();
+        const QRect ta = w->TA()->geometry();
+        const QRect stop = w->CnvsStop()->geometry();
+        w->resize(w->width() + 100, w->height() + 50);
+        QTRY_COMPARE(w->TA()->width(), ta.width() + 100);
+        QCOMPARE(w->TA()->height(), ta.height() + 50);
+        QCOMPARE(w->TA()->pos(), ta.topLeft());
+        QCOMPARE(w->CnvsStop()->geometry(), stop);
+    }
+
+    void picturesAndSaveItemsFollowTheText()
+    {
+        Velantoris::MW *w = MW();
+        w->TA()->clear();
+        App()->SomeThingHasChanged = false;
+        w->SpeechUpdate();
+        QVERIFY(!w->CnvsLire()->isVisible());
+        QVERIFY(!w->CnvsStop()->isVisible());
+        QVERIFY(!MenuSaveAs()->isVisible());
+
+        w->TA()->setFocus();
+        QTest::keyClicks(w->TA(), QStringLiteral("Bonjour"));
+        QVERIFY(App()->SomeThingHasChanged);
+        QVERIFY(w->CnvsLire()->isVisible());
+        QVERIFY(w->CnvsStop()->isVisible());
+        QVERIFY(MenuSave()->isVisible());
+        QVERIFY(MenuSaveAs()->isVisible());
+
+        w->TA()->selectAll();
+        QTest::keyClick(w->TA(), Qt::Key_Delete);
+        QVERIFY(w->TA()->toPlainText().isEmpty());
+        QVERIFY(!w->CnvsLire()->isVisible());
+        QVERIFY(!w->CnvsStop()->isVisible());
+        QVERIFY(!MenuSave()->isVisible());
+        QVERIFY(!MenuSaveAs()->isVisible());
+    }
+
+    void hoveringChangesTheCursor()
+    {
+        Velantoris::MW *w = MW();
+        w->CnvsLire_MouseEnter();
+        QCOMPARE(w->CnvsLire()->cursor().shape(), Qt::PointingHandCursor);
+        w->CnvsLire_MouseExit();
+        QCOMPARE(w->CnvsLire()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void choosingAVoice()
+    {
+        Velantoris::MW *w = MW();
+        ListBox *list = w->LBVoice();
+        const int row = 3;
+        QSignalSpy finished(w->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
+        clickRow(list, row);
+        QCOMPARE(DivivMabo::LangageIndex, row);
+        QCOMPARE(w->LangueID, list->CellTag(row, 0).toString());
+        QCOMPARE(w->MacSpeech->voice(), w->LangueID);
+        QCOMPARE(w->LabelLangue()->text(), list->Cell(row, 0) + "," + list->Cell(row, 1));
+        QCOMPARE(list->ListIndex(), row);
+        // The greeting is spoken and ends like every utterance.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(w->Infos()->text(), QStringLiteral("Lecture terminée."));
+    }
+
+    void choosingTheSameRowAgainGreetsAgain()
+    {
+        Velantoris::MW *w = MW();
+        QSignalSpy finished(w->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
+        w->LBVoice()->SetSelected(3, false);
+        clickRow(w->LBVoice(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(DivivMabo::LangageIndex, 3);
+    }
+
+    void aRowOutsideTheListReachesTheGuard()
+    {
+        boxes.clear();
+        Guard::call([] { MW()->SetTheLangage(100000, true); });
+        QCOMPARE(boxes.boxes.size(), 1);
+    }
+};
+
+VELANTORIS_APP_TEST_MAIN(MWTest)
+#include "MWTest.moc"
