@@ -46,7 +46,7 @@ extern QString StrNoHelp;
 extern QString StrIOError;
 extern QString StrVeryBadError;
 
-// Texts of the current language that nothing shows at present.
+// Texts of the current language that nothing shows; set with the others.
 extern QString GBScalingCaption;
 extern QString STAskLenghtText;
 extern QString MMUnits;
