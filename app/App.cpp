@@ -46,10 +46,7 @@ void App::Constructor() {}
 
 void App::UpdateMenus() {}
 
-bool App::WritePreferences()
-{
-    return false;
-}
+
 
 bool App::Event_UnhandledException(std::exception_ptr)
 {
@@ -79,15 +76,6 @@ bool App::Event_CancelClose()
     return DoClose();
 }
 
-bool App::DoClose()
-{
-    UpdateMenus();
-    Quitter = true;
-    QuitDone = true;
-    RequestQuit(0);
-    return false;
-}
-
 void App::DoHelp()
 {
     MessageBoxSeam::MsgBox(DivivBasic::StrNoHelp, MessageBoxSeam::IconNote, QString());
@@ -99,11 +87,8 @@ bool App::_FilePrtOptions_Action() { return false; }
 bool App::_AideHelp_Action() { DoHelp(); return true; }
 bool App::_MenuShowHideTools_Action() { return false; }
 bool App::_MenuCheckUpdate_Action() { return true; }
-bool App::_MenuOpen_Action() { return true; }
-bool App::_MenuSave_Action() { return true; }
 bool App::_MenuPrint_Action() { return true; }
 bool App::_MenuTextSize_Action() { return true; }
-bool App::_MenuSaveAs_Action() { return true; }
 
 void App::BindMenuHandlers()
 {

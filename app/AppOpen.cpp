@@ -8,11 +8,14 @@
 #include "controls/CombiEditNumStd.h"
 #include "localisation/AutoLangModule.h"
 #include "localisation/DivivBasic.h"
+#include "localisation/ModMenuRecents20140124.h"
 #include "platform/Exceptions.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
+#include "update/SparkleModule.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStandardPaths>
@@ -29,6 +32,9 @@ void App::Event_Open()
     notNil(::MenuTools())->setVisible(false);
     Quitter = false;
 
+    // 7. The list is still empty: no submenu yet.
+    ModMenuRecents20140124::InitRecents(ModMenuRecents20140124::MenuRecentIndex);
+
     // 8. The main window fills the screen's available area below a band for its title bar.
     WindowBarHeight = 20;
     Velantoris::MW *mw = ::MW();
@@ -36,6 +42,14 @@ void App::Event_Open()
         const QRect area = screen->availableGeometry();
         mw->setGeometry(area.left(), area.top() + 20, area.width(), area.height() - 20);
     }
+
+    // 9. The preferences folder "Brunelvast" in the user's configuration folder, and the file.
+    PreferencesFileName = QStringLiteral("MacPrefsVelantoris.txt");
+    PrefsFolder = FolderItem(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                 .filePath(QStringLiteral("Brunelvast")));
+    if (!PrefsFolder->exists())
+        PrefsFolder->createAsFolder();
+    PrefFile = QDir(PrefsFolder->path()).filePath(PreferencesFileName);
 
     // 10. First defaults.
     SelectedVoice.clear();
@@ -49,14 +63,23 @@ void App::Event_Open()
     DivivBasic::Langage = AutoLangModule::GetAutomaticLangage();
     DivivBasic::SetLangage();
 
-    // 13. Second defaults.
+    // 13. Second defaults, which the preferences file may override.
+    SparkleModule::CheckAtStart = false;
     PreferencesFileInUse = false;
     DivivMabo::TailleDuTexte = 72;
     DivivMabo::LangageIndex = -1;
     DivivMabo::AudacityFolder.clear();
 
+    // 14.
+    ReadPreferences();
+
     // 15.
     Scale = Longueur / 500.0;
+
+    // 16, 17. The submenu from the list the file gave, and the language again (the stored
+    // or the automatic one).
+    ModMenuRecents20140124::SetRecentsMenus();
+    DivivBasic::SetLangage();
 
     // 22 to 25.
     mw->setWindowTitle(title);

@@ -1,5 +1,7 @@
 #include "localisation/DivivBasic.h"
 
+#include "localisation/ModMenuRecents20140124.h"
+
 #include "app/DivivMabo.h"
 #include "app/MainMenuBar.h"
 #include "platform/Exceptions.h"
@@ -479,6 +481,7 @@ void SetLangage()
     PBHeight = 20;
     ProgBarHeight = 20;
 
+    ModMenuRecents20140124::SetLangageRecent();
     DivivMabo::SetMaboLangage();
 }
 

@@ -1,0 +1,179 @@
+// The document: Open, Save, Save As, reading and writing a file whole, reopening a recent
+// file, and the question whether to save changes on closing.
+#include "app/App.h"
+
+#include "app/DivivMabo.h"
+#include "app/DocumentText.h"
+#include "app/FileTypes.h"
+#include "app/MW.h"
+#include "app/MainMenuBar.h"
+#include "localisation/DivivBasic.h"
+#include "localisation/ModMenuRecents20140124.h"
+#include "platform/Exceptions.h"
+#include "platform/FileDialogSeam.h"
+#include "platform/MessageBoxSeam.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+
+namespace Velantoris {
+
+namespace {
+QPlainTextEdit *documentArea()
+{
+    return notNil(notNil(::MW())->TA());
+}
+
+// The text as the user sees it: raw, so that non-breaking spaces stay what they are, with
+// the paragraph breaks of the editor turned back into line feeds.
+QString documentTextOf(QPlainTextEdit *ta)
+{
+    QString text = ta->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+} // namespace
+
+bool App::_MenuOpen_Action()
+{
+    const std::optional<FolderItem> f = FileDialogSeam::GetOpenFolderItem({MyTextFiles::Text().filter()});
+    if (!f)
+        return true;
+    ReadFile(*f);
+    ModMenuRecents20140124::AddInRecents(*f);
+    SomeThingHasChanged = false;
+    WritePreferences();
+    return true;
+}
+
+void App::ReadFile(const FolderItem &f)
+{
+    FolderItem file = f;
+    std::optional<QByteArray> bytes = file.ReadAll();
+    if (!bytes)
+        return;
+    DocumentText::Decoded decoded = DocumentText::decode(*bytes);
+    QPlainTextEdit *ta = documentArea();
+    ta->setPlainText(decoded.text);
+    ta->document()->setModified(false);
+    m_documentBytes = std::move(*bytes);
+    m_documentIsLatin1 = decoded.latin1;
+    DivivMabo::CurrentFileName = f.name();
+    DivivMabo::CurrentFolderItem = f;
+    DivivMabo::InitialDirectory = f.parent();
+    SomeThingHasChanged = false;
+    QFont font = ta->font();
+    font.setPointSize(DivivMabo::TailleDuTexte);
+    ta->setFont(font);
+}
+
+bool App::_MenuSave_Action()
+{
+    if (documentArea()->document()->isEmpty())
+        return true;
+    if (DivivMabo::CurrentFolderItem)
+        WriteFile(*DivivMabo::CurrentFolderItem);
+    else
+        WriteFileAs();
+    return true;
+}
+
+bool App::_MenuSaveAs_Action()
+{
+    WriteFileAs();
+    return true;
+}
+
+void App::WriteFileAs()
+{
+    FileDialogSeam::SaveRequest request;
+    request.filter = MyTextFiles::Text().filter();
+    request.title = DivivMabo::StrSaveText;
+    request.prompt = DivivMabo::StrGiveSaveName;
+    request.startFolder = DivivMabo::InitialDirectory ? DivivMabo::InitialDirectory->path() : QString();
+    request.suggestedName = DivivMabo::CurrentFileName;
+    if (const std::optional<FolderItem> f = FileDialogSeam::ShowSaveDialog(request))
+        WriteFile(*f);
+}
+
+void App::WriteFile(const FolderItem &f)
+{
+    QPlainTextEdit *ta = documentArea();
+    // An unchanged document goes back byte for byte as it was read.
+    const QByteArray data = ta->document()->isModified() || m_documentBytes.isNull()
+                                ? DocumentText::encode(documentTextOf(ta), m_documentIsLatin1)
+                                : m_documentBytes;
+    FolderItem file = f;
+    if (!file.WriteAll(data) || file.LastErrorCode != 0) {
+        MessageBoxSeam::MsgBox(QStringLiteral("La sauvegarde a échoué."));
+        m_lastWriteFailed = true;
+        return;
+    }
+    m_lastWriteFailed = false;
+    m_documentBytes = data;
+    ta->document()->setModified(false);
+    SomeThingHasChanged = false;
+    notNil(::MenuSave())->setVisible(false);
+    ModMenuRecents20140124::AddInRecents(f);
+    DivivMabo::CurrentFileName = f.name();
+    DivivMabo::CurrentFolderItem = f;
+    DivivMabo::InitialDirectory = f.parent();
+    WritePreferences();
+}
+
+void App::ReadThisFile(const FolderItem &f)
+{
+    if (f.exists()) {
+        ReadFile(f);
+        return;
+    }
+    ModMenuRecents20140124::DeleteRecent(f);
+    WritePreferences();
+    MessageBoxSeam::MsgBox(DivivBasic::StrFileNotFound + QStringLiteral(" (") + f.displayName()
+                           + QStringLiteral(")."));
+}
+
+bool App::DoClose()
+{
+    bool cancel = false;
+    if (SomeThingHasChanged) {
+        MessageBoxSeam::DialogRequest question;
+        question.caution = true;
+        question.actionCaption = DivivBasic::StrSave;
+        question.cancelCaption = DivivBasic::StrCancel;
+        question.alternateCaption = DivivBasic::StrNoSave;
+        question.message = DivivBasic::LastWarningBeforeLiving;
+        question.explanation = DivivBasic::StrNoSaveWarning;
+        switch (MessageBoxSeam::MessageDialog(question)) {
+        case MessageBoxSeam::DialogAnswer::Action:
+            m_lastWriteFailed = true;
+            if (DivivMabo::CurrentFolderItem)
+                WriteFile(*DivivMabo::CurrentFolderItem);
+            else
+                WriteFileAs();
+            // A save that did not happen (the dialog cancelled, the write failed) keeps the
+            // application open with the text, rather than quitting and losing it.
+            if (m_lastWriteFailed)
+                cancel = true;
+            else
+                SomeThingHasChanged = false;
+            break;
+        case MessageBoxSeam::DialogAnswer::Alternate:
+            SomeThingHasChanged = false;
+            break;
+        case MessageBoxSeam::DialogAnswer::Cancel:
+            cancel = true;
+            break;
+        }
+    }
+    UpdateMenus();
+    Quitter = !cancel;
+    if (!cancel) {
+        SomeThingHasChanged = false;
+        QuitDone = true;
+        RequestQuit(0);
+    }
+    return cancel;
+}
+
+} // namespace Velantoris

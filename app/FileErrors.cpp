@@ -1,0 +1,46 @@
+// Telling the user that a file operation failed: the file's name and what went wrong, in
+// the interface language.
+#include "app/App.h"
+
+#include "localisation/DivivBasic.h"
+#include "platform/MessageBoxSeam.h"
+
+namespace Velantoris {
+
+bool App::AfficheFileError(const FolderItem &f)
+{
+    const qint32 code = f.LastErrorCode;
+    if (code != 0)
+        TrouveFileErreur(f, code);
+    return code == 0;
+}
+
+bool App::AfficheFileError(const FolderItem &f, qint32 alsoSuccess)
+{
+    const qint32 code = f.LastErrorCode;
+    if (code == 0 || code == alsoSuccess)
+        return true;
+    TrouveFileErreur(f, code);
+    return false;
+}
+
+void App::TrouveFileErreur(const FolderItem &f, qint32 code)
+{
+    const QString eol = QStringLiteral("\n");
+    QString message;
+    switch (code) {
+    case 100: message = f.displayName() + eol + DivivBasic::StrDestDoesNotExistError; break;
+    case 101: message = f.displayName() + eol + DivivBasic::StrFileNotFound; break;
+    case 102: message = f.displayName() + eol + DivivBasic::StrAccessDenied; break;
+    case 103: message = f.displayName() + eol + DivivBasic::StrNotEnoughMemory; break;
+    case 104: message = f.displayName() + eol + DivivBasic::StrFileInUse; break;
+    case 105: message = f.displayName() + eol + DivivBasic::StrInvalidName; break;
+    default:
+        message = DivivBasic::StrIOError + f.displayName() + eol + DivivBasic::UnKnownError
+                  + QStringLiteral(" (") + QString::number(code) + QStringLiteral(").");
+        break;
+    }
+    MessageBoxSeam::MsgBox(message, MessageBoxSeam::IconCaution, DivivBasic::Warning + QStringLiteral(" !"));
+}
+
+} // namespace Velantoris

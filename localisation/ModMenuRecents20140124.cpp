@@ -1,0 +1,201 @@
+#include "localisation/ModMenuRecents20140124.h"
+
+#include "app/MW.h"
+#include "app/MainMenuBar.h"
+#include "controls/Utilites_100.h"
+#include "localisation/DivivBasic.h"
+#include "localisation/SubMenu.h"
+#include "platform/Exceptions.h"
+#include "platform/FolderItem.h"
+#include "platform/ListBox.h"
+#include "platform/MessageBoxSeam.h"
+
+#include <QMenu>
+
+namespace ModMenuRecents20140124 {
+
+qint32 NbrRecents = 0;
+qint32 MenuRecentIndex = 1;
+QPointer<QMenu> MenuRecents;
+qint32 IndexDefaultRecent = -1;
+QString MenuOpenRecentText;
+QString StrLoadFile;
+QString StrWithdrawFromList;
+QString StrEraseFileList;
+QString StrRecentFilesLost;
+QString StrFileList;
+QString StrDeleteItem;
+
+namespace {
+const QString RootName = QStringLiteral("MenuRecent");
+
+QMenu *fileMenu()
+{
+    return notNil(notNil(::FichierMenu(), "no File menu")->menu(), "no File menu");
+}
+
+ListBox *recents()
+{
+    return notNil(notNil(::MW())->LBRecents());
+}
+} // namespace
+
+QString KeyOf(const FolderItem &f)
+{
+    return f.parent().name() + Utilites_100::GetOSSeparator() + f.name();
+}
+
+void InitRecents(qint32 position)
+{
+    if (NbrRecents <= 0)
+        return;
+    QMenu *file = fileMenu();
+    auto *root = new QMenu(MenuOpenRecentText, file);
+    root->setObjectName(RootName);
+    root->menuAction()->setObjectName(RootName);
+    root->menuAction()->setVisible(true);
+    const QList<QAction *> items = file->actions();
+    if (position >= 0 && position < items.size())
+        file->insertMenu(items.at(position), root);
+    else
+        file->addMenu(root);
+    MenuRecents = root;
+}
+
+void SetRecentsMenus()
+{
+    QMenu *file = fileMenu();
+    const QList<QAction *> items = file->actions();
+    if (items.size() > 2 && MenuRecentIndex >= 0 && MenuRecentIndex < items.size()
+        && items.at(MenuRecentIndex)->objectName() == RootName) {
+        QAction *old = items.at(MenuRecentIndex);
+        file->removeAction(old);
+        old->setObjectName(QString());
+        // The old submenu may be the one whose command is running now: let it go later,
+        // out of reach of the name lookup at once.
+        QObject *owner = old->menu() ? static_cast<QObject *>(old->menu()) : static_cast<QObject *>(old);
+        owner->setObjectName(QString());
+        owner->setParent(nullptr);
+        owner->deleteLater();
+        if (MenuRecents && MenuRecents->menuAction() == old)
+            MenuRecents = nullptr;
+    }
+    if (NbrRecents <= 0)
+        return;
+    MenuRecents = nullptr;
+    InitRecents(MenuRecentIndex);
+    QMenu *root = MenuRecents;
+    if (!root) {
+        MessageBoxSeam::MsgBox(QStringLiteral("parent is nil!"));
+        return;
+    }
+    ListBox *list = recents();
+    for (qint32 i = 1; i <= NbrRecents; ++i) {
+        auto *entry = new SubMenu(list->Cell(i - 1, 0), root);
+        entry->Tag = i;
+        auto *commands = new QMenu(root);
+        auto *open = new SubMenu(StrLoadFile, commands);
+        open->Tag = i;
+        commands->addAction(open);
+        auto *remove = new SubMenu(StrWithdrawFromList, commands);
+        remove->Tag = i;
+        commands->addAction(remove);
+        entry->setMenu(commands);
+        root->addAction(entry);
+    }
+    auto *separator = new SubMenu(QStringLiteral("-"), root);
+    separator->Tag = NbrRecents + 1;
+    root->addAction(separator);
+    auto *erase = new SubMenu(StrEraseFileList, root);
+    erase->Tag = NbrRecents + 2;
+    root->addAction(erase);
+}
+
+bool NoEntryExists(const QString &key, qint32 &index)
+{
+    index = -1;
+    ListBox *list = recents();
+    for (qint32 i = 1; i <= NbrRecents; ++i) {
+        if (list->Cell(i - 1, 0) == key) {
+            index = i - 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+void AddInRecents(const FolderItem &f)
+{
+    const QString key = KeyOf(f);
+    qint32 index = -1;
+    if (NoEntryExists(key, index)) {
+        ListBox *list = recents();
+        list->AddRow(QString());
+        list->SetCell(list->LastIndex(), 0, key);
+        list->SetCell(list->LastIndex(), 1, f.absolutePath());
+        NbrRecents = list->ListCount();
+        list->Sort(0);
+    }
+    SetRecentsMenus();
+}
+
+void DeleteRecent(const FolderItem &f)
+{
+    qint32 index = -1;
+    if (NoEntryExists(KeyOf(f), index))
+        return;
+    ListBox *list = recents();
+    list->RemoveRow(index);
+    NbrRecents = list->ListCount();
+    list->Sort(0);
+    IndexDefaultRecent = -1;
+    SetRecentsMenus();
+}
+
+void SetLangageRecent()
+{
+    QString title;
+    switch (DivivBasic::Langage) {
+    case 0:
+        title = QStringLiteral("Recent files list");
+        StrDeleteItem = QStringLiteral("Erase this item");
+        MenuOpenRecentText = QStringLiteral("Open a recent file");
+        StrFileList = QStringLiteral("Recent files list");
+        StrEraseFileList = QStringLiteral("Erase the recent files list");
+        StrLoadFile = QStringLiteral("Open");
+        StrWithdrawFromList = QStringLiteral("Remove from list");
+        StrRecentFilesLost = QStringLiteral("You really want to delete the list of recent files ?");
+        break;
+    case 1:
+        title = QStringLiteral("Liste des fichiers récents");
+        StrDeleteItem = QStringLiteral("Effacer cet élément");
+        MenuOpenRecentText = QStringLiteral("Ouvrir un fichier récent");
+        StrFileList = QStringLiteral("Liste des fichiers récents");
+        StrEraseFileList = QStringLiteral("Efface la liste des fichiers récents");
+        StrLoadFile = QStringLiteral("Ouvrir");
+        StrWithdrawFromList = QStringLiteral("Retirer de la liste");
+        StrRecentFilesLost = QStringLiteral("Vous voulez vraiment effacer la liste des fichiers récents ?");
+        break;
+    case 2:
+        title = QStringLiteral("Neueste Dateien Liste");
+        StrDeleteItem = QStringLiteral("Erase this item");
+        MenuOpenRecentText = QStringLiteral("Letzte Datei öffnen");
+        StrFileList = QStringLiteral("Neueste Dateien Liste");
+        StrEraseFileList = QStringLiteral("Erase den letzten Dateilisten");
+        StrLoadFile = QStringLiteral("Öffnen");
+        StrWithdrawFromList = QStringLiteral("Aus Liste entfernen");
+        StrRecentFilesLost =
+            QStringLiteral("Sie wollen wirklich die Liste der zuletzt geöffneten Dateien löschen?");
+        break;
+    default:
+        return;
+    }
+    // The commands act by their caption: rebuild the entries so that they carry the texts of
+    // the new language and keep working after a change of language.
+    if (MenuRecents && NbrRecents > 0)
+        SetRecentsMenus();
+    if (QAction *root = ::MenuRecent())
+        root->setText(title);
+}
+
+} // namespace ModMenuRecents20140124
