@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using Reports = QList<double>;
@@ -34,6 +35,7 @@ private slots:
     void typingTowardsTheMinimumRefusesThenAccepts();
     void valueEqualToABoundIsAccepted();
     void boundMessageComesBeforeLaterCharacters();
+    void hugeIntegerMeetsTheMaximum();
     void emptiedFieldReportsZero();
     void freshFieldReportsItsFirstValueEvenZero();
     void unknownLanguageKeepsLastTexts();
@@ -333,6 +335,27 @@ void CEditNumTest::boundMessageComesBeforeLaterCharacters()
     QCOMPARE(m_boxes, QStringList{QStringLiteral("The value (5) is less than the minimum allowed (8)")});
     QCOMPARE(f->EF()->text(), QStringLiteral("5x"));
     QCOMPARE(SystemBeep::count(), 1);
+}
+
+void CEditNumTest::hugeIntegerMeetsTheMaximum()
+{
+    // Beyond the Int32 range the number counts as the range's end: refused by a maximum,
+    // never wrapped round to a small or negative number that would pass.
+    CEditNum *f = makeField();
+    f->SetValue(qint32(72));
+    f->SetMaxValue(qint32(100));
+    f->SetStep(qint32(1));
+    f->EF()->setText(QStringLiteral("4294967396")); // 2^32 + 100
+    QCOMPARE(m_boxes, QStringList{QStringLiteral(
+                          "The value (2147483647) is greater than the maximum allowed (100)")});
+    QVERIFY(m_reports->isEmpty());
+
+    // Without bounds a step at the top of the range stays there.
+    CEditNum *g = makeField();
+    g->SetValue(std::numeric_limits<qint32>::max());
+    g->SetStep(qint32(1));
+    g->Increase();
+    QCOMPARE(g->EF()->text(), QStringLiteral("2147483647"));
 }
 
 void CEditNumTest::emptiedFieldReportsZero()
