@@ -1,0 +1,1 @@
+velantoris_add_test(PreferencesTest SOURCES PreferencesTest.cpp)
