@@ -1,1 +1,2 @@
 velantoris_add_test(PreferencesTest SOURCES PreferencesTest.cpp)
+velantoris_add_test(FileErrorsTest SOURCES FileErrorsTest.cpp)
