@@ -132,8 +132,10 @@ void App::ReadPreferences()
             if (!recent || !recent->exists())
                 missing = true;
             else
-                ModMenuRecents20140124::AddInRecents(*recent);
+                ModMenuRecents20140124::AddInRecents(*recent, false);
         }
+        // One rebuild for the whole list rather than one per file.
+        ModMenuRecents20140124::SetRecentsMenus();
         if (version > 3) {
             ModMenuRecents20140124::IndexDefaultRecent = intLine(in);
             if (missing || n == 0)

@@ -124,7 +124,7 @@ bool NoEntryExists(const QString &key, qint32 &index)
     return true;
 }
 
-void AddInRecents(const FolderItem &f)
+void AddInRecents(const FolderItem &f, bool rebuildMenu)
 {
     const QString key = KeyOf(f);
     qint32 index = -1;
@@ -136,7 +136,8 @@ void AddInRecents(const FolderItem &f)
         NbrRecents = list->ListCount();
         list->Sort(0);
     }
-    SetRecentsMenus();
+    if (rebuildMenu)
+        SetRecentsMenus();
 }
 
 void DeleteRecent(const FolderItem &f)
