@@ -1,0 +1,298 @@
+#include "platform/EspeakEngine.h"
+
+#include "platform/SpeechAudioStream.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QThread>
+#include <espeak-ng/speak_lib.h>
+#include <future>
+
+Q_LOGGING_CATEGORY(lcSpeech, "velantoris.speech")
+
+namespace {
+
+// Length of the sound buffers espeak-ng hands to the callback: short, so that the first
+// clause reaches the output at once and an abort is seen within a few milliseconds.
+constexpr int kCallbackBufferMs = 20;
+
+QString &dataPathOverride()
+{
+    static QString path;
+    return path;
+}
+
+EspeakEngine *s_engine = nullptr;
+
+// espeak-ng reads its text up to the first NUL and takes control character 1 as the start
+// of an embedded command (speed, pitch, volume...). Text from a document or the clipboard
+// is spoken as plain text, so every control character except tab and line ends becomes a
+// space.
+QString plainText(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u <= 0x9F))
+            c = u' ';
+    }
+    return result;
+}
+
+QString genderText(unsigned char gender)
+{
+    switch (gender) {
+    case 1:
+        return QStringLiteral("Male");
+    case 2:
+        return QStringLiteral("Female");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+struct EspeakEngine::Job {
+    QString text;
+    QString voice;
+    std::shared_ptr<SpeechAudioStream> stream;     // null for a voice check
+    std::shared_ptr<std::promise<bool>> voiceLoaded; // set for a voice check
+};
+
+struct EspeakCallbacks {
+    static int synthesized(short *samples, int count, espeak_EVENT *events)
+    {
+        bool terminated = false;
+        for (espeak_EVENT *e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+            if (e->type == espeakEVENT_MSG_TERMINATED)
+                terminated = true;
+        }
+        return s_engine ? s_engine->onSynthesized(samples, count, terminated) : 1;
+    }
+};
+
+EspeakEngine &EspeakEngine::instance()
+{
+    static EspeakEngine engine;
+    return engine;
+}
+
+void EspeakEngine::setDataPath(const QString &espeakDataPath)
+{
+    dataPathOverride() = espeakDataPath;
+}
+
+EspeakEngine::EspeakEngine()
+{
+    const QByteArray path = dataPathOverride().toLocal8Bit();
+    // Without data espeak-ng would end the process unless told not to.
+    const int rate = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, kCallbackBufferMs,
+                                       path.isEmpty() ? nullptr : path.constData(),
+                                       espeakINITIALIZE_DONT_EXIT);
+    if (rate <= 0) {
+        qCWarning(lcSpeech) << "espeak-ng could not be initialised; no voice available";
+        return;
+    }
+    m_sampleRate = rate;
+    s_engine = this;
+    espeak_SetSynthCallback(&EspeakCallbacks::synthesized);
+
+    // espeak-ng lists the voices without their variants (and without mbrola voices).
+    if (const espeak_VOICE **list = espeak_ListVoices(nullptr)) {
+        for (const espeak_VOICE **v = list; *v; ++v) {
+            NSVoiceMBS voice;
+            voice.Name = QString::fromUtf8((*v)->name);
+            voice.Identifier = QString::fromUtf8((*v)->identifier);
+            voice.Age = (*v)->age;
+            voice.Gender = genderText((*v)->gender);
+            // A list of (priority byte, language) pairs: the first language follows the
+            // first priority byte.
+            if ((*v)->languages && (*v)->languages[0] != 0)
+                voice.Language = QString::fromUtf8((*v)->languages + 1);
+            m_voiceIndex.insert(voice.Identifier, m_voices.size());
+            m_voices.append(voice);
+        }
+    }
+
+    // espeak-ng's own default is its "en" voice; fall back on the first voice listed.
+    if (espeak_SetVoiceByName("en") == EE_OK) {
+        const espeak_VOICE *current = espeak_GetCurrentVoice();
+        if (current && current->identifier)
+            m_defaultVoice = QString::fromUtf8(current->identifier);
+    }
+    if (!m_voiceIndex.contains(m_defaultVoice))
+        m_defaultVoice = m_voices.isEmpty() ? QString() : m_voices.first().Identifier;
+    m_loadedVoice.clear();
+
+    m_worker = QThread::create([this] { runWorker(); });
+    m_worker->setObjectName(QStringLiteral("SpeechSynthesis"));
+    m_worker->start();
+}
+
+EspeakEngine::~EspeakEngine()
+{
+    if (!m_worker)
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_quit = true;
+        if (m_current)
+            m_current->abort();
+        for (const Job &job : std::as_const(m_jobs)) {
+            if (job.stream)
+                job.stream->abort();
+        }
+        m_jobAvailable.wakeAll();
+    }
+    m_worker->wait();
+    delete m_worker;
+    espeak_Terminate();
+    s_engine = nullptr;
+}
+
+void EspeakEngine::synthesize(const QString &text, const QString &voiceIdentifier,
+                              std::shared_ptr<SpeechAudioStream> stream)
+{
+    if (!m_worker) {
+        stream->finishWriting();
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_jobs.append(Job{text, voiceIdentifier, std::move(stream), nullptr});
+    m_jobAvailable.wakeOne();
+}
+
+bool EspeakEngine::loadVoice(const QString &identifier, int timeoutMs)
+{
+    if (!m_worker)
+        return false;
+    auto promise = std::make_shared<std::promise<bool>>();
+    std::future<bool> loaded = promise->get_future();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_jobs.append(Job{QString(), identifier, nullptr, promise});
+        m_jobAvailable.wakeOne();
+    }
+    if (loaded.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)
+        return false;
+    return loaded.get();
+}
+
+bool EspeakEngine::waitUntilIdle(int timeoutMs)
+{
+    QMutexLocker lock(&m_mutex);
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_busy || !m_jobs.isEmpty()) {
+        if (!m_idle.wait(&m_mutex, deadline))
+            return !m_busy && m_jobs.isEmpty();
+    }
+    return true;
+}
+
+void EspeakEngine::runWorker()
+{
+    for (;;) {
+        Job job;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_jobs.isEmpty() && !m_quit)
+                m_jobAvailable.wait(&m_mutex);
+            if (m_quit)
+                break;
+            job = m_jobs.takeFirst();
+            m_busy = true;
+        }
+        if (job.voiceLoaded)
+            job.voiceLoaded->set_value(applyVoice(job.voice));
+        else
+            speak(job);
+        QMutexLocker lock(&m_mutex);
+        m_busy = false;
+        if (m_jobs.isEmpty())
+            m_idle.wakeAll();
+    }
+    QMutexLocker lock(&m_mutex);
+    for (const Job &job : std::as_const(m_jobs)) {
+        if (job.stream)
+            job.stream->finishWriting();
+        if (job.voiceLoaded)
+            job.voiceLoaded->set_value(false);
+    }
+    m_jobs.clear();
+}
+
+void EspeakEngine::speak(const Job &job)
+{
+    SpeechAudioStream &stream = *job.stream;
+    // An utterance cut off before its turn came is not synthesized at all.
+    if (stream.isAborted()) {
+        stream.finishWriting();
+        return;
+    }
+    const QString voice = job.voice.isEmpty() ? m_defaultVoice : job.voice;
+    if (!applyVoice(voice))
+        qCWarning(lcSpeech) << "espeak-ng did not take the voice" << voice;
+
+    const QByteArray utf8 = plainText(job.text).toUtf8();
+    qCDebug(lcSpeech) << "synthesis starts," << utf8.size() << "bytes";
+    {
+        QMutexLocker lock(&m_mutex);
+        m_current = job.stream;
+        m_messageTerminated = false;
+    }
+    unsigned int message = 0;
+    const espeak_ERROR queued = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
+                                             POS_CHARACTER, 0, espeakCHARS_UTF8, &message,
+                                             nullptr);
+    QMutexLocker lock(&m_mutex);
+    if (queued == EE_OK) {
+        // espeak-ng reports the end of every message, also when the callback aborted it.
+        while (!m_messageTerminated)
+            m_messageEnded.wait(&m_mutex);
+    } else {
+        qCWarning(lcSpeech) << "espeak-ng refused the text, error" << queued;
+    }
+    m_current.reset();
+    lock.unlock();
+    qCDebug(lcSpeech) << "synthesis ended";
+    stream.finishWriting();
+}
+
+bool EspeakEngine::applyVoice(const QString &identifier)
+{
+    if (identifier.isEmpty())
+        return false;
+    if (identifier == m_loadedVoice)
+        return true;
+    // espeak-ng first looks the name up as a voice file under its data folder, so the
+    // identifiers it lists ("gmw/en", "sit/yue-Latn-jyutping") select exactly that voice.
+    const bool taken = espeak_SetVoiceByName(identifier.toUtf8().constData()) == EE_OK;
+    const espeak_VOICE *current = espeak_GetCurrentVoice();
+    const bool ok = taken && current && current->identifier
+                    && identifier == QString::fromUtf8(current->identifier);
+    qCDebug(lcSpeech) << "voice" << identifier << (ok ? "loaded" : "refused");
+    m_loadedVoice = ok ? identifier : QString();
+    return ok;
+}
+
+int EspeakEngine::onSynthesized(const short *samples, int count, bool messageTerminated)
+{
+    std::shared_ptr<SpeechAudioStream> stream;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (messageTerminated) {
+            m_messageTerminated = true;
+            m_messageEnded.wakeAll();
+            return 0;
+        }
+        stream = m_current;
+    }
+    // Returning 1 is what stops espeak-ng within a message; espeak_Cancel does not.
+    if (!stream || stream->isAborted())
+        return 1;
+    if (samples && count > 0
+        && !stream->write(reinterpret_cast<const char *>(samples), qsizetype(count) * 2))
+        return 1;
+    return 0;
+}

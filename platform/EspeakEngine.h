@@ -1,0 +1,93 @@
+#pragma once
+// The one libespeak-ng engine of the process. It is initialised once, in retrieval mode
+// (audio comes back through a callback instead of being played by espeak-ng), and lists the
+// installed voices once. Every espeak-ng call after initialisation is made by one worker
+// thread, which loads an utterance's voice and hands its text to espeak-ng; espeak-ng's own
+// thread then synthesizes it clause by clause and the callback streams the samples into the
+// utterance's SpeechAudioStream. The worker waits until espeak-ng has finished a message
+// before it touches the engine again, because a voice change during synthesis would change
+// (and free) what espeak-ng's thread is using.
+#include "platform/NSVoiceMBS.h"
+
+#include <QHash>
+#include <QList>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+#include <memory>
+
+class QThread;
+class SpeechAudioStream;
+
+Q_DECLARE_LOGGING_CATEGORY(lcSpeech)
+
+class EspeakEngine {
+public:
+    static EspeakEngine &instance();
+
+    // Test hook: makes the engine read its voices from another espeak-ng data folder (an
+    // empty folder gives an engine without any voice). Effective only before the first
+    // instance() call of the process.
+    static void setDataPath(const QString &espeakDataPath);
+
+    // False when espeak-ng could not be initialised (no data): nothing can be spoken.
+    bool isReady() const { return m_sampleRate > 0; }
+    int sampleRate() const { return m_sampleRate; }
+    const QList<NSVoiceMBS> &voices() const { return m_voices; }
+    bool hasVoice(const QString &identifier) const { return m_voiceIndex.contains(identifier); }
+    // The voice of that identifier, or null.
+    const NSVoiceMBS *findVoice(const QString &identifier) const
+    {
+        const auto it = m_voiceIndex.constFind(identifier);
+        return it == m_voiceIndex.cend() ? nullptr : &m_voices.at(*it);
+    }
+    // The voice espeak-ng uses when none is chosen (its "en" voice), empty without voices.
+    QString defaultVoiceIdentifier() const { return m_defaultVoice; }
+
+    // Queues a text for synthesis with a voice (empty for the default voice). The samples
+    // go into the stream; the stream's writing is finished when synthesis ends or when the
+    // stream was aborted. Never blocks.
+    void synthesize(const QString &text, const QString &voiceIdentifier,
+                    std::shared_ptr<SpeechAudioStream> stream);
+
+    // Loads the voice into espeak-ng on the worker and tells whether espeak-ng now speaks
+    // with it. Waits for the synthesis in progress, so it is meant for checks while idle.
+    bool loadVoice(const QString &identifier, int timeoutMs = 5000);
+
+    // Waits until the worker has nothing queued or in progress; false on timeout.
+    bool waitUntilIdle(int timeoutMs);
+
+    ~EspeakEngine();
+
+private:
+    struct Job;
+
+    EspeakEngine();
+    EspeakEngine(const EspeakEngine &) = delete;
+    EspeakEngine &operator=(const EspeakEngine &) = delete;
+
+    void runWorker();
+    void speak(const Job &job);
+    bool applyVoice(const QString &identifier);
+    // Called on espeak-ng's thread; events is espeak-ng's event list of that call.
+    int onSynthesized(const short *samples, int count, bool messageTerminated);
+    friend struct EspeakCallbacks;
+
+    int m_sampleRate = 0;
+    QList<NSVoiceMBS> m_voices;
+    QHash<QString, qsizetype> m_voiceIndex;
+    QString m_defaultVoice;
+    QString m_loadedVoice; // worker thread only
+
+    QMutex m_mutex; // guards everything below
+    QWaitCondition m_jobAvailable;
+    QWaitCondition m_messageEnded;
+    QWaitCondition m_idle;
+    QList<Job> m_jobs;
+    bool m_busy = false;
+    bool m_quit = false;
+    bool m_messageTerminated = false;
+    std::shared_ptr<SpeechAudioStream> m_current; // the stream espeak-ng's thread writes to
+    QThread *m_worker = nullptr;
+};
