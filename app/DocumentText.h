@@ -15,7 +15,10 @@ struct Decoded {
 Decoded decode(const QByteArray &bytes);
 
 // The text in the document's encoding; a Latin-1 document whose text gained characters
-// Latin-1 cannot hold is written as UTF-8 instead, so no character is lost.
-QByteArray encode(const QString &text, bool latin1);
+// Latin-1 cannot hold is written as UTF-8 instead, so no character is lost. The text area
+// knows only "\n": the line breaks and the UTF-8 byte order mark of the bytes the document
+// came from (its file as last read or written) are given back, so that an edit does not
+// rewrite every line of the file.
+QByteArray encode(const QString &text, bool latin1, const QByteArray &original = QByteArray());
 
 } // namespace DocumentText

@@ -101,7 +101,7 @@ void App::WriteFile(const FolderItem &f)
     QPlainTextEdit *ta = documentArea();
     // An unchanged document goes back byte for byte as it was read.
     const QByteArray data = ta->document()->isModified() || m_documentBytes.isNull()
-                                ? DocumentText::encode(documentTextOf(ta), m_documentIsLatin1)
+                                ? DocumentText::encode(documentTextOf(ta), m_documentIsLatin1, m_documentBytes)
                                 : m_documentBytes;
     FolderItem file = f;
     if (!file.WriteAll(data) || file.LastErrorCode != 0) {
