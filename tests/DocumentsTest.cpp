@@ -1,0 +1,645 @@
+// The document as the user handles it: Open, editing, Save, Save As, the question on closing
+// or quitting with unsaved changes, and files that are not plain UTF-8 text.
+#include "app/App.h"
+#include "app/DivivMabo.h"
+#include "app/FileTypes.h"
+#include "app/MW.h"
+#include "app/MainMenuBar.h"
+#include "app/StartUp.h"
+#include "localisation/DivivBasic.h"
+#include "localisation/ModMenuRecents20140124.h"
+#include "platform/FileDialogSeam.h"
+#include "platform/ListBox.h"
+#include "support/AppTestMain.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+
+using DialogAnswer = MessageBoxSeam::DialogAnswer;
+Q_DECLARE_METATYPE(MessageBoxSeam::DialogAnswer)
+
+class DocumentsTest : public QObject {
+    Q_OBJECT
+
+private:
+    MessageBoxRecorder boxes;
+    QTemporaryDir dir;
+    QList<FileDialogSeam::OpenRequest> openRequests;
+    QList<FileDialogSeam::SaveRequest> saveRequests;
+    std::optional<QString> openAnswer;
+    std::optional<QString> saveAnswer;
+
+    static QPlainTextEdit *ta() { return MW()->TA(); }
+    static QString desktop()
+    {
+        return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString p = path(name);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(p));
+        return p;
+    }
+    static QByteArray contents(const QString &p)
+    {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static QByteArray hashOf(const QString &p)
+    {
+        QFile f(p);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+            return {};
+        return hash.result();
+    }
+
+    // The recent files the preferences file stores: the paths after the label "NbrRecents";
+    // nothing when the file is missing.
+    static std::optional<QStringList> storedRecents()
+    {
+        QFile f(App()->PrefFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        const qsizetype label = lines.indexOf(QStringLiteral("NbrRecents"));
+        if (label < 0)
+            return std::nullopt;
+        const int n = lines.value(label + 1).toInt();
+        return lines.mid(label + 2, n);
+    }
+    static QStringList listedPaths()
+    {
+        QStringList paths;
+        ListBox *list = MW()->LBRecents();
+        for (int i = 0; i < list->ListCount(); ++i)
+            paths << list->Cell(i, 1);
+        return paths;
+    }
+
+    // The user's edits: typed at the end, or the whole text replaced.
+    static void type(const QString &text)
+    {
+        ta()->moveCursor(QTextCursor::End);
+        ta()->insertPlainText(text);
+    }
+    static void replaceText(const QString &text)
+    {
+        QTextCursor c = ta()->textCursor();
+        c.select(QTextCursor::Document);
+        c.removeSelectedText();
+        c.insertText(text);
+    }
+
+    void open(const QString &p)
+    {
+        openAnswer = p;
+        QVERIFY(App()->_MenuOpen_Action());
+    }
+
+    // Runs the application's event loop to see whether a quit was asked for: the queued
+    // request ends it at once with 0; without one it is ended after 200 ms with -7. Running
+    // it here also consumes the request, so that no later event loop of the test ends by
+    // surprise.
+    static int runUntilQuit()
+    {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-7); });
+        deadline.start(200);
+        return QApplication::exec();
+    }
+
+    // Closes in one of the ways the user can: the window's close box, the application's
+    // close handling, its cancel-close event, or the Quit item. The result is DoClose's,
+    // or for the window and the Quit item whether the close was refused.
+    static bool closeBy(const QString &entry)
+    {
+        if (entry == "DoClose")
+            return App()->DoClose();
+        if (entry == "Event_CancelClose")
+            return App()->Event_CancelClose();
+        if (entry == "quit item") {
+            MainMenuBar()->findItem(QStringLiteral("FileQuit"))->trigger();
+            return !App()->QuitDone;
+        }
+        MW()->show();
+        const bool closed = MW()->close();
+        MW()->show();
+        return !closed;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        FileDialogSeam::setOpenResponder([this](const FileDialogSeam::OpenRequest &r) {
+            openRequests.append(r);
+            return openAnswer;
+        });
+        FileDialogSeam::setSaveResponder([this](const FileDialogSeam::SaveRequest &r) {
+            saveRequests.append(r);
+            return saveAnswer;
+        });
+        Velantoris::StartUpRoutine(*App());
+        App()->Event_Open();
+        DivivBasic::Langage = 0;
+        DivivBasic::SetLangage();
+    }
+
+    void cleanupTestCase()
+    {
+        FileDialogSeam::setOpenResponder({});
+        FileDialogSeam::setSaveResponder({});
+    }
+
+    void init()
+    {
+        boxes.clear();
+        boxes.setDialogAnswer(DialogAnswer::Cancel);
+        openRequests.clear();
+        saveRequests.clear();
+        openAnswer.reset();
+        saveAnswer.reset();
+        App()->QuitDone = false;
+        App()->Quitter = false;
+    }
+
+    // A new document has no file: Save asks where, starting on the Desktop with the first
+    // document name; a cancelled dialog changes nothing.
+    void newDocumentSavedThroughTheDialog()
+    {
+        QVERIFY(!DivivMabo::CurrentFolderItem);
+        type(QStringLiteral("Bonjour"));
+        QVERIFY(App()->SomeThingHasChanged);
+        QVERIFY(MenuSave()->isVisible());
+
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(saveRequests.size(), 1);
+        const FileDialogSeam::SaveRequest r = saveRequests.first();
+        QCOMPARE(r.title, DivivMabo::StrSaveText);
+        QCOMPARE(r.title, QStringLiteral("Saving text"));
+        QCOMPARE(r.prompt, DivivMabo::StrGiveSaveName);
+        QCOMPARE(r.prompt, QStringLiteral("Name the backup file"));
+        QCOMPARE(QDir::cleanPath(r.startFolder), desktop());
+        QCOMPARE(r.suggestedName, QStringLiteral("Sans_Titre.txt"));
+        QCOMPARE(r.filter, MyTextFiles::Text().filter());
+        QVERIFY(r.filter.contains(QStringLiteral("*.txt")));
+        // Cancelled: nothing written, nothing changed.
+        QVERIFY(QDir(desktop()).isEmpty());
+        QVERIFY(App()->SomeThingHasChanged);
+        QVERIFY(!DivivMabo::CurrentFolderItem);
+        QVERIFY(MenuSave()->isVisible());
+        QVERIFY(boxes.boxes.isEmpty());
+
+        const QString target = QDir(desktop()).filePath(QStringLiteral("Sans_Titre.txt"));
+        saveAnswer = target;
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(contents(target), QByteArray("Bonjour"));
+        QVERIFY(!App()->SomeThingHasChanged);
+        QVERIFY(!MenuSave()->isVisible());
+        QVERIFY(DivivMabo::CurrentFolderItem);
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), target);
+        QCOMPARE(DivivMabo::CurrentFileName, QStringLiteral("Sans_Titre.txt"));
+        QCOMPARE(DivivMabo::InitialDirectory->path(), desktop());
+        QVERIFY(listedPaths().contains(target));
+        QCOMPARE(storedRecents(), std::optional<QStringList>(listedPaths()));
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    // After a read or a write, Save As starts in that file's folder with its name.
+    void saveAsStartsWhereTheFileIs()
+    {
+        const QString read = writeFile(QStringLiteral("letters/lettre.txt"), "Chère amie");
+        open(read);
+        saveAnswer.reset();
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QCOMPARE(saveRequests.size(), 1);
+        QCOMPARE(saveRequests.last().startFolder, path(QStringLiteral("letters")));
+        QCOMPARE(saveRequests.last().suggestedName, QStringLiteral("lettre.txt"));
+
+        const QString written = path(QStringLiteral("copies/copie.txt"));
+        QDir().mkpath(path(QStringLiteral("copies")));
+        saveAnswer = written;
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QCOMPARE(contents(written), contents(read));
+        saveAnswer.reset();
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QCOMPARE(saveRequests.size(), 3);
+        QCOMPARE(saveRequests.last().startFolder, path(QStringLiteral("copies")));
+        QCOMPARE(saveRequests.last().suggestedName, QStringLiteral("copie.txt"));
+    }
+
+    void saveAgainWritesTheSameFileWithoutADialog()
+    {
+        const QString p = writeFile(QStringLiteral("again.txt"), "one");
+        open(p);
+        type(QStringLiteral(" two"));
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(contents(p), QByteArray("one two"));
+        type(QStringLiteral(" three"));
+        QVERIFY(MenuSave()->isVisible());
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(contents(p), QByteArray("one two three"));
+        QVERIFY(saveRequests.isEmpty());
+        QVERIFY(!MenuSave()->isVisible());
+        QVERIFY(!App()->SomeThingHasChanged);
+    }
+
+    void saveWithAnEmptyTextDoesNothing()
+    {
+        const QString p = writeFile(QStringLiteral("kept.txt"), "kept");
+        open(p);
+        replaceText(QString());
+        QVERIFY(App()->SomeThingHasChanged);
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(contents(p), QByteArray("kept"));
+        QVERIFY(saveRequests.isEmpty());
+        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(App()->SomeThingHasChanged);
+    }
+
+    void saveAsWithAnEmptyTextWritesAnEmptyFile()
+    {
+        open(writeFile(QStringLiteral("full.txt"), "full"));
+        replaceText(QString());
+        const QString target = path(QStringLiteral("empty.txt"));
+        saveAnswer = target;
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QVERIFY(QFileInfo::exists(target));
+        QCOMPARE(contents(target), QByteArray());
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), target);
+        QVERIFY(!App()->SomeThingHasChanged);
+    }
+
+    void theFileHoldsExactlyTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no final line break") << QStringLiteral("first\nsecond");
+        QTest::newRow("its own final line break") << QStringLiteral("first\nsecond\n");
+        QTest::newRow("blank lines around") << QStringLiteral("\n\nmiddle\n\n");
+        QTest::newRow("tabs and no-break spaces") << QStringLiteral("a\tb\u00a0c  d");
+        QTest::newRow("accents and symbols") << QStringLiteral("Noël à 5 € — ça va ? 日本語 🙂");
+        QTest::newRow("spaces only") << QStringLiteral("   ");
+    }
+    void theFileHoldsExactlyTheText()
+    {
+        QFETCH(QString, text);
+        open(writeFile(QStringLiteral("exact-start.txt"), "start"));
+        replaceText(text);
+        const QString target = path(QStringLiteral("exact.txt"));
+        saveAnswer = target;
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QCOMPARE(contents(target), text.toUtf8());
+    }
+
+    // Open replaces unsaved text without a question and makes the file the document.
+    void openingAFile()
+    {
+        type(QStringLiteral(" unsaved words"));
+        QVERIFY(App()->SomeThingHasChanged);
+        const QString p = writeFile(QStringLiteral("reports/report.txt"), "Line one\nLine two");
+        QFile::remove(App()->PrefFile);
+        open(p);
+        QCOMPARE(openRequests.size(), 1);
+        QCOMPARE(openRequests.first().filter, MyTextFiles::Text().filter());
+        QVERIFY(boxes.dialogs.isEmpty());
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("Line one\nLine two"));
+        QVERIFY(!App()->SomeThingHasChanged);
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), p);
+        QCOMPARE(DivivMabo::CurrentFileName, QStringLiteral("report.txt"));
+        QCOMPARE(DivivMabo::InitialDirectory->path(), path(QStringLiteral("reports")));
+        QVERIFY(listedPaths().contains(p));
+        QCOMPARE(storedRecents(), std::optional<QStringList>(listedPaths()));
+        // The Save item keeps what the replacement of the text showed; Save writes the file.
+        QVERIFY(MenuSave()->isVisible());
+        QVERIFY(App()->_MenuSave_Action());
+        QVERIFY(saveRequests.isEmpty());
+        QCOMPARE(contents(p), QByteArray("Line one\nLine two"));
+    }
+
+    void openCancelledChangesNothing()
+    {
+        open(writeFile(QStringLiteral("stay.txt"), "stay"));
+        type(QStringLiteral("!"));
+        const QStringList listed = listedPaths();
+        QFile::remove(App()->PrefFile);
+        openRequests.clear();
+        openAnswer.reset();
+        QVERIFY(App()->_MenuOpen_Action());
+        QCOMPARE(openRequests.size(), 1);
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("stay!"));
+        QVERIFY(App()->SomeThingHasChanged);
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), path(QStringLiteral("stay.txt")));
+        QCOMPARE(listedPaths(), listed);
+        QVERIFY(!QFileInfo::exists(App()->PrefFile));
+    }
+
+    // A chosen item that cannot be read as a file leaves the text alone and says nothing;
+    // Open still lists it, clears the flag and rewrites the preferences file.
+    void openingSomethingUnreadable()
+    {
+        open(writeFile(QStringLiteral("before.txt"), "before"));
+        type(QStringLiteral(" edited"));
+        const QString folder = path(QStringLiteral("a-folder.txt"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile::remove(App()->PrefFile);
+        open(folder);
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("before edited"));
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), path(QStringLiteral("before.txt")));
+        QVERIFY(!App()->SomeThingHasChanged);
+        QVERIFY(storedRecents().has_value());
+        // Still the edited text that Save writes, to the same file.
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(contents(path(QStringLiteral("before.txt"))), QByteArray("before edited"));
+    }
+
+    void openingResetsTheWholeTextToThePreferredSize()
+    {
+        const qint32 preferred = DivivMabo::TailleDuTexte;
+        DivivMabo::TailleDuTexte = 31;
+        QFont small = ta()->font();
+        small.setPointSize(11);
+        ta()->setFont(small);
+        open(writeFile(QStringLiteral("sized.txt"), "one\ntwo\nthree"));
+        QCOMPARE(ta()->font().pointSize(), 31);
+        QCOMPARE(ta()->document()->defaultFont().pointSize(), 31);
+        for (QTextBlock b = ta()->document()->begin(); b.isValid(); b = b.next()) {
+            const QTextCharFormat f = QTextCursor(b).charFormat();
+            QVERIFY(!f.hasProperty(QTextFormat::FontPointSize) || f.fontPointSize() == 31);
+        }
+        DivivMabo::TailleDuTexte = preferred;
+    }
+
+    void aFailedWriteSaysSoAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("folder missing") << QStringLiteral("no-such-folder/file.txt");
+        QTest::newRow("a folder") << QStringLiteral("occupied");
+    }
+    void aFailedWriteSaysSoAndChangesNothing()
+    {
+        QFETCH(QString, target);
+        QDir().mkpath(path(QStringLiteral("occupied")));
+        const QString p = writeFile(QStringLiteral("failing.txt"), "failing");
+        open(p);
+        type(QStringLiteral(" more"));
+        const QStringList listed = listedPaths();
+        saveAnswer = path(target);
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("La sauvegarde a échoué."));
+        QCOMPARE(boxes.boxes.first().style, int(MessageBoxSeam::StyleOk));
+        QVERIFY(boxes.boxes.first().title.isEmpty());
+        QVERIFY(App()->SomeThingHasChanged);
+        QVERIFY(MenuSave()->isVisible());
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), p);
+        QCOMPARE(DivivMabo::CurrentFileName, QStringLiteral("failing.txt"));
+        QCOMPARE(listedPaths(), listed);
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("failing more"));
+        QVERIFY(!QFileInfo(path(target)).isFile());
+    }
+
+    // The question on closing or quitting with unsaved changes, by every way of closing.
+    void theSaveQuestion_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<DialogAnswer>("answer");
+        for (const char *entry : {"window", "DoClose", "Event_CancelClose", "quit item"}) {
+            QTest::addRow("%s, Save", entry) << QString::fromLatin1(entry) << DialogAnswer::Action;
+            QTest::addRow("%s, Don't Save", entry) << QString::fromLatin1(entry) << DialogAnswer::Alternate;
+            QTest::addRow("%s, Cancel", entry) << QString::fromLatin1(entry) << DialogAnswer::Cancel;
+        }
+    }
+    void theSaveQuestion()
+    {
+        QFETCH(QString, entry);
+        QFETCH(DialogAnswer, answer);
+        const QString p = writeFile(QStringLiteral("question.txt"), "original");
+        open(p);
+        type(QStringLiteral(" changed"));
+        boxes.setDialogAnswer(answer);
+
+        const bool cancelled = closeBy(entry);
+
+        QCOMPARE(boxes.dialogs.size(), 1);
+        const MessageBoxSeam::DialogRequest q = boxes.dialogs.first();
+        QCOMPARE(q.message, DivivBasic::LastWarningBeforeLiving);
+        QCOMPARE(q.explanation, DivivBasic::StrNoSaveWarning);
+        QCOMPARE(q.actionCaption, DivivBasic::StrSave);
+        QCOMPARE(q.alternateCaption, DivivBasic::StrNoSave);
+        QCOMPARE(q.cancelCaption, DivivBasic::StrCancel);
+        QVERIFY(q.caution);
+        QVERIFY(saveRequests.isEmpty());
+        QVERIFY(boxes.boxes.isEmpty());
+
+        const bool cancel = answer == DialogAnswer::Cancel;
+        QCOMPARE(cancelled, cancel);
+        QCOMPARE(App()->Quitter, !cancel);
+        QCOMPARE(App()->QuitDone, !cancel);
+        QCOMPARE(runUntilQuit(), cancel ? -7 : 0);
+        QCOMPARE(contents(p), answer == DialogAnswer::Action ? QByteArray("original changed") : QByteArray("original"));
+        QCOMPARE(App()->SomeThingHasChanged, cancel);
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("original changed"));
+        // The flag is clear once the quit is under way: a second close asks nothing.
+        if (!cancel) {
+            boxes.clear();
+            QVERIFY(!App()->DoClose());
+            QVERIFY(boxes.dialogs.isEmpty());
+            QCOMPARE(runUntilQuit(), 0);
+        }
+    }
+
+    // Save in the question for a document that has no file yet goes through the save
+    // dialog; when that save does not happen, the close is cancelled and the text stays.
+    void saveInTheQuestionForANewDocument_data()
+    {
+        QTest::addColumn<QString>("target"); // empty: the dialog is cancelled
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("written") << QStringLiteral("new-doc.txt") << true;
+        QTest::newRow("dialog cancelled") << QString() << false;
+        QTest::newRow("write fails") << QStringLiteral("missing-folder/new-doc.txt") << false;
+    }
+    void saveInTheQuestionForANewDocument()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, saved);
+        open(writeFile(QStringLiteral("to-forget.txt"), "words"));
+        DivivMabo::CurrentFolderItem.reset(); // as a document that was never saved
+        type(QStringLiteral(" more words"));
+        if (!target.isEmpty())
+            saveAnswer = path(target);
+        boxes.setDialogAnswer(DialogAnswer::Action);
+
+        const bool cancelled = App()->DoClose();
+
+        QCOMPARE(boxes.dialogs.size(), 1);
+        QCOMPARE(saveRequests.size(), 1);
+        QCOMPARE(cancelled, !saved);
+        QCOMPARE(App()->Quitter, saved);
+        QCOMPARE(App()->QuitDone, saved);
+        QCOMPARE(runUntilQuit(), saved ? 0 : -7);
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("words more words"));
+        if (saved) {
+            QCOMPARE(contents(path(target)), QByteArray("words more words"));
+            QVERIFY(!App()->SomeThingHasChanged);
+            QVERIFY(boxes.boxes.isEmpty());
+        } else {
+            QVERIFY(App()->SomeThingHasChanged);
+            QVERIFY(!DivivMabo::CurrentFolderItem);
+            QCOMPARE(boxes.boxTexts(), target.isEmpty() ? QStringList()
+                                                         : QStringList{QStringLiteral("La sauvegarde a échoué.")});
+            // The text can still be saved afterwards.
+            saveAnswer = path(QStringLiteral("rescued.txt"));
+            QVERIFY(App()->_MenuSave_Action());
+            QCOMPARE(contents(path(QStringLiteral("rescued.txt"))), QByteArray("words more words"));
+        }
+    }
+
+    void saveInTheQuestionWritesAnEmptiedText()
+    {
+        const QString p = writeFile(QStringLiteral("emptied.txt"), "something");
+        open(p);
+        replaceText(QString());
+        boxes.setDialogAnswer(DialogAnswer::Action);
+        QVERIFY(!App()->DoClose());
+        QCOMPARE(runUntilQuit(), 0);
+        QCOMPARE(contents(p), QByteArray());
+    }
+
+    void withoutChangesClosingQuitsAtOnce_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("window") << QStringLiteral("window");
+        QTest::newRow("DoClose") << QStringLiteral("DoClose");
+        QTest::newRow("Event_CancelClose") << QStringLiteral("Event_CancelClose");
+        QTest::newRow("quit item") << QStringLiteral("quit item");
+    }
+    void withoutChangesClosingQuitsAtOnce()
+    {
+        QFETCH(QString, entry);
+        open(writeFile(QStringLiteral("unchanged.txt"), "unchanged"));
+        QVERIFY(!App()->SomeThingHasChanged);
+        QVERIFY(!closeBy(entry));
+        QVERIFY(boxes.dialogs.isEmpty());
+        QVERIFY(App()->Quitter);
+        QVERIFY(App()->QuitDone);
+        QCOMPARE(runUntilQuit(), 0);
+    }
+
+    // Bytes that are not plain UTF-8 text: the file opens, an unchanged document is saved
+    // byte for byte, and an edit keeps every byte it did not touch.
+    void documentsThatAreNotPlainUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown"); // what the text area shows; null: not checked
+        QTest::newRow("Latin-1 accents") << QByteArray("caf\xe9 cr\xe8me\n") << QStringLiteral("café crème\n");
+        QTest::newRow("lone continuation byte") << QByteArray("a\x80z") << QStringLiteral("a\u0080z");
+        QTest::newRow("sequence cut at the end") << QByteArray("abc\xc3") << QStringLiteral("abc\u00c3");
+        QTest::newRow("overlong form") << QByteArray("x\xc0\xafy") << QString();
+        QTest::newRow("encoded surrogate") << QByteArray("x\xed\xa0\x80y") << QString();
+        QTest::newRow("beyond U+10FFFF") << QByteArray("x\xf4\x90\x80\x80y") << QString();
+        QTest::newRow("bytes FE FF") << QByteArray("\xfe\xff\x00t", 4) << QString();
+        QTest::newRow("NUL bytes in UTF-8") << QByteArray("a\0b\0\0c\xc3\xa9", 8) << QString();
+        QTest::newRow("NUL bytes in Latin-1") << QByteArray("\0\xe9\0", 3) << QString();
+        QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xef\xbb\xbfhello") << QString();
+        QTest::newRow("Windows line breaks") << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n");
+        QTest::newRow("Windows line breaks, Latin-1") << QByteArray("\xe9t\xe9\r\nhiver\r\n") << QString();
+        QTest::newRow("old Mac line breaks") << QByteArray("one\rtwo\r") << QStringLiteral("one\ntwo\n");
+    }
+    void documentsThatAreNotPlainUtf8()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString p = writeFile(QStringLiteral("odd.txt"), bytes);
+        open(p);
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), p);
+        if (!shown.isNull())
+            QCOMPARE(ta()->toPlainText(), shown);
+
+        saveAnswer = path(QStringLiteral("odd-copy.txt"));
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QCOMPARE(contents(path(QStringLiteral("odd-copy.txt"))), bytes);
+
+        type(QStringLiteral("!"));
+        saveAnswer = path(QStringLiteral("odd-edited.txt"));
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QCOMPARE(contents(path(QStringLiteral("odd-edited.txt"))), bytes + "!");
+    }
+
+    void anEditedLatin1DocumentStaysLatin1()
+    {
+        const QString p = writeFile(QStringLiteral("latin1.txt"), "No\xebl \xe0 l'\xe9t\xe9");
+        open(p);
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("Noël à l'été"));
+        type(QStringLiteral(", à Pâques ça"));
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(contents(p), QByteArray("No\xebl \xe0 l'\xe9t\xe9, \xe0 P\xe2ques \xe7" "a"));
+    }
+
+    void aLatin1DocumentThatGainsOtherCharactersIsSavedAsUtf8()
+    {
+        const QString p = writeFile(QStringLiteral("gains.txt"), "caf\xe9 ");
+        open(p);
+        type(QStringLiteral("5 € 🙂"));
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(contents(p), QStringLiteral("café 5 € 🙂").toUtf8());
+        // Read again, nothing was lost.
+        open(p);
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("café 5 € 🙂"));
+    }
+
+    // One very large document, not UTF-8, with NUL bytes: it opens, and saved unchanged it
+    // is the same file.
+    void aHundredMegabyteDocument()
+    {
+        const QString big = path(QStringLiteral("big.txt"));
+        {
+            QByteArray line(99, 'a');
+            line[10] = '\xe9';
+            line[20] = '\0';
+            line.append('\n');
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 1000 * 1000; ++i)
+                QCOMPARE(f.write(line), qint64(line.size()));
+        }
+        QCOMPARE(QFileInfo(big).size(), qint64(100 * 1000 * 1000));
+        open(big);
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(ta()->document()->blockCount(), 1000 * 1000 + 1);
+        QCOMPARE(ta()->document()->characterCount(), 100 * 1000 * 1000 + 1);
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), big);
+
+        const QString copy = path(QStringLiteral("big-copy.txt"));
+        saveAnswer = copy;
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(QFileInfo(copy).size(), QFileInfo(big).size());
+        QCOMPARE(hashOf(copy), hashOf(big));
+
+        // Let the memory go before the next test.
+        open(writeFile(QStringLiteral("small.txt"), "small"));
+        QFile::remove(big);
+        QFile::remove(copy);
+    }
+};
+
+VELANTORIS_APP_TEST_MAIN(DocumentsTest)
+#include "DocumentsTest.moc"
