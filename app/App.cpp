@@ -3,6 +3,7 @@
 #include "app/DivivMabo.h"
 #include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
+#include "localisation/WTextSize.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
 
@@ -88,7 +89,7 @@ bool App::_AideHelp_Action() { DoHelp(); return true; }
 bool App::_MenuShowHideTools_Action() { return false; }
 bool App::_MenuCheckUpdate_Action() { return true; }
 bool App::_MenuPrint_Action() { return true; }
-bool App::_MenuTextSize_Action() { return true; }
+bool App::_MenuTextSize_Action() { ::WTextSize()->exec(); return true; }
 
 void App::BindMenuHandlers()
 {
