@@ -2,13 +2,13 @@
 
 #include "platform/SpeechAudioStream.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
 #include <QThread>
+#include <chrono>
 #include <espeak-ng/speak_lib.h>
 #include <future>
 
-Q_LOGGING_CATEGORY(lcSpeech, "velantoris.speech")
+// Details of each utterance are debug messages, off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcSpeech, "velantoris.speech", QtInfoMsg)
 
 namespace {
 
@@ -135,7 +135,7 @@ EspeakEngine::~EspeakEngine()
     if (!m_worker)
         return;
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_quit = true;
         if (m_current)
             m_current->abort();
@@ -143,7 +143,7 @@ EspeakEngine::~EspeakEngine()
             if (job.stream)
                 job.stream->abort();
         }
-        m_jobAvailable.wakeAll();
+        m_jobAvailable.notify_all();
     }
     m_worker->wait();
     delete m_worker;
@@ -158,9 +158,9 @@ void EspeakEngine::synthesize(const QString &text, const QString &voiceIdentifie
         stream->finishWriting();
         return;
     }
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_jobs.append(Job{text, voiceIdentifier, std::move(stream), nullptr});
-    m_jobAvailable.wakeOne();
+    m_jobAvailable.notify_one();
 }
 
 bool EspeakEngine::loadVoice(const QString &identifier, int timeoutMs)
@@ -170,9 +170,9 @@ bool EspeakEngine::loadVoice(const QString &identifier, int timeoutMs)
     auto promise = std::make_shared<std::promise<bool>>();
     std::future<bool> loaded = promise->get_future();
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_jobs.append(Job{QString(), identifier, nullptr, promise});
-        m_jobAvailable.wakeOne();
+        m_jobAvailable.notify_one();
     }
     if (loaded.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)
         return false;
@@ -181,13 +181,9 @@ bool EspeakEngine::loadVoice(const QString &identifier, int timeoutMs)
 
 bool EspeakEngine::waitUntilIdle(int timeoutMs)
 {
-    QMutexLocker lock(&m_mutex);
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_busy || !m_jobs.isEmpty()) {
-        if (!m_idle.wait(&m_mutex, deadline))
-            return !m_busy && m_jobs.isEmpty();
-    }
-    return true;
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return !m_busy && m_jobs.isEmpty(); });
 }
 
 void EspeakEngine::runWorker()
@@ -195,9 +191,8 @@ void EspeakEngine::runWorker()
     for (;;) {
         Job job;
         {
-            QMutexLocker lock(&m_mutex);
-            while (m_jobs.isEmpty() && !m_quit)
-                m_jobAvailable.wait(&m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_jobAvailable.wait(lock, [this] { return m_quit || !m_jobs.isEmpty(); });
             if (m_quit)
                 break;
             job = m_jobs.takeFirst();
@@ -207,12 +202,12 @@ void EspeakEngine::runWorker()
             job.voiceLoaded->set_value(applyVoice(job.voice));
         else
             speak(job);
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_busy = false;
         if (m_jobs.isEmpty())
-            m_idle.wakeAll();
+            m_idle.notify_all();
     }
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     for (const Job &job : std::as_const(m_jobs)) {
         if (job.stream)
             job.stream->finishWriting();
@@ -237,7 +232,7 @@ void EspeakEngine::speak(const Job &job)
     const QByteArray utf8 = plainText(job.text).toUtf8();
     qCDebug(lcSpeech) << "synthesis starts," << utf8.size() << "bytes";
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         m_current = job.stream;
         m_messageTerminated = false;
     }
@@ -245,11 +240,10 @@ void EspeakEngine::speak(const Job &job)
     const espeak_ERROR queued = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
                                              POS_CHARACTER, 0, espeakCHARS_UTF8, &message,
                                              nullptr);
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     if (queued == EE_OK) {
         // espeak-ng reports the end of every message, also when the callback aborted it.
-        while (!m_messageTerminated)
-            m_messageEnded.wait(&m_mutex);
+        m_messageEnded.wait(lock, [this] { return m_messageTerminated; });
     } else {
         qCWarning(lcSpeech) << "espeak-ng refused the text, error" << queued;
     }
@@ -280,10 +274,10 @@ int EspeakEngine::onSynthesized(const short *samples, int count, bool messageTer
 {
     std::shared_ptr<SpeechAudioStream> stream;
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         if (messageTerminated) {
             m_messageTerminated = true;
-            m_messageEnded.wakeAll();
+            m_messageEnded.notify_all();
             return 0;
         }
         stream = m_current;

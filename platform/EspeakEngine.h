@@ -12,10 +12,10 @@
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QString>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class QThread;
 class SpeechAudioStream;
@@ -80,10 +80,11 @@ private:
     QString m_defaultVoice;
     QString m_loadedVoice; // worker thread only
 
-    QMutex m_mutex; // guards everything below
-    QWaitCondition m_jobAvailable;
-    QWaitCondition m_messageEnded;
-    QWaitCondition m_idle;
+    // Standard primitives, whose waits thread sanitizers understand.
+    std::mutex m_mutex; // guards everything below
+    std::condition_variable m_jobAvailable;
+    std::condition_variable m_messageEnded;
+    std::condition_variable m_idle;
     QList<Job> m_jobs;
     bool m_busy = false;
     bool m_quit = false;

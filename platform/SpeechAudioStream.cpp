@@ -1,8 +1,7 @@
 #include "platform/SpeechAudioStream.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 SpeechAudioStream::SpeechAudioStream(qsizetype capacityBytes)
@@ -12,11 +11,10 @@ SpeechAudioStream::SpeechAudioStream(qsizetype capacityBytes)
 
 bool SpeechAudioStream::write(const char *data, qsizetype length)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     const qsizetype capacity = m_ring.size();
     while (length > 0) {
-        while (!m_aborted && m_count == capacity)
-            m_spaceAvailable.wait(&m_mutex);
+        m_spaceAvailable.wait(lock, [&] { return m_aborted || m_count < capacity; });
         if (m_aborted)
             return false;
         const bool wasEmpty = m_count == 0;
@@ -34,17 +32,17 @@ bool SpeechAudioStream::write(const char *data, qsizetype length)
 
 void SpeechAudioStream::finishWriting()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     if (m_writingFinished)
         return;
     m_writingFinished = true;
-    m_writingFinishedCondition.wakeAll();
+    m_writingFinishedCondition.notify_all();
     notifyLocked();
 }
 
 qsizetype SpeechAudioStream::read(char *data, qsizetype maxLength)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     const qsizetype capacity = m_ring.size();
     qsizetype copied = 0;
     while (copied < maxLength && m_count > 0) {
@@ -55,58 +53,54 @@ qsizetype SpeechAudioStream::read(char *data, qsizetype maxLength)
         copied += chunk;
     }
     if (copied > 0)
-        m_spaceAvailable.wakeAll();
+        m_spaceAvailable.notify_all();
     return copied;
 }
 
 qsizetype SpeechAudioStream::bytesAvailable() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     return m_count;
 }
 
 bool SpeechAudioStream::isWritingFinished() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     return m_writingFinished;
 }
 
 bool SpeechAudioStream::isDrained() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     return m_writingFinished && m_count == 0;
 }
 
 void SpeechAudioStream::abort()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_aborted = true;
     m_head = 0;
     m_count = 0;
     m_notifier = nullptr;
-    m_spaceAvailable.wakeAll();
+    m_spaceAvailable.notify_all();
 }
 
 bool SpeechAudioStream::isAborted() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     return m_aborted;
 }
 
 bool SpeechAudioStream::waitForWritingFinished(int timeoutMs)
 {
-    QMutexLocker lock(&m_mutex);
-    QDeadlineTimer deadline(timeoutMs);
-    while (!m_writingFinished) {
-        if (!m_writingFinishedCondition.wait(&m_mutex, deadline))
-            return m_writingFinished;
-    }
-    return true;
+    std::unique_lock lock(m_mutex);
+    return m_writingFinishedCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                               [this] { return m_writingFinished; });
 }
 
 void SpeechAudioStream::setNotifier(std::function<void()> notifier)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_notifier = m_aborted ? nullptr : std::move(notifier);
 }
 

@@ -5,9 +5,9 @@
 // more than the buffer's capacity in memory. abort() drops what is buffered and releases a
 // blocked writer at once, which is how an utterance is cut short.
 #include <QByteArray>
-#include <QMutex>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class SpeechAudioStream {
 public:
@@ -43,9 +43,11 @@ public:
 private:
     void notifyLocked();
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_spaceAvailable;
-    QWaitCondition m_writingFinishedCondition;
+    // Standard primitives rather than QMutex/QWaitCondition: thread sanitizers understand
+    // their waits, so the hand-over between the threads can be checked.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_spaceAvailable;
+    std::condition_variable m_writingFinishedCondition;
     QByteArray m_ring;
     qsizetype m_head = 0;  // next byte to read
     qsizetype m_count = 0; // bytes stored
