@@ -1,0 +1,518 @@
+// The speech synthesizer against the real libespeak-ng and the test sound server: the voice
+// list, how every utterance ends (exactly once, on the GUI thread), that speech is heard and
+// that a stop silences it, awkward texts, and the refusals without sound server or voices.
+#include "platform/EspeakEngine.h"
+#include "platform/NSSpeechSynthesizerMBS.h"
+#include "support/MonitorRecorder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Records each end of utterance as the class's own handler sees it, and checks that the
+// signal follows the handler on the GUI thread.
+class RecordingSynthesizer : public NSSpeechSynthesizerMBS {
+public:
+    explicit RecordingSynthesizer(const QString &voice = QString())
+        : NSSpeechSynthesizerMBS(voice)
+    {
+        connect(this, &NSSpeechSynthesizerMBS::didFinishSpeaking, this, [this](bool finished) {
+            signalled.append(finished);
+            if (signalled.size() != ends.size() || signalled.last() != ends.last())
+                orderBroken = true;
+        });
+    }
+
+    QList<bool> ends;
+    QList<bool> signalled;
+    QList<qint64> endTimes; // ms on `clock`
+    QElapsedTimer clock;
+    bool wrongThread = false;
+    bool orderBroken = false;
+    static inline int deletedEvents = 0;
+
+protected:
+    void Event_didFinishSpeaking(bool finished) override
+    {
+        if (QThread::currentThread() != qApp->thread())
+            wrongThread = true;
+        ends.append(finished);
+        endTimes.append(clock.isValid() ? clock.elapsed() : -1);
+    }
+};
+
+class CountingSynthesizer : public NSSpeechSynthesizerMBS {
+public:
+    static inline int events = 0;
+
+protected:
+    void Event_didFinishSpeaking(bool) override { ++events; }
+};
+
+QString longText()
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("The quick brown fox jumps over the lazy dog, sentence %1 of a long "
+                               "text that keeps the synthesizer talking. ")
+                    .arg(i);
+    return text;
+}
+
+const QString kShortText = QStringLiteral("Hello, this is a test of the speech synthesizer.");
+
+} // namespace
+
+class NSSpeechSynthesizerMBSTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void voicesAreListedInEngineOrder();
+    void voiceAttributes_data();
+    void voiceAttributes();
+    void everyListedVoiceCanBeSet();
+    void constructorChoosesVoice_data();
+    void constructorChoosesVoice();
+
+    void shortTextIsHeardAndFinishesOnce();
+    void stopSilencesAtOnceAndReportsNotFinished();
+    void newUtteranceCutsOffThePrevious();
+    void stopIsHarmlessWhenSilentAndOnlyStopsOwnSpeech();
+    void deletedWhileSpeakingReportsNothing();
+    void awkwardTextsDoNotCrash_data();
+    void awkwardTextsDoNotCrash();
+
+    void refusesAtOnceWithoutSoundServer();
+    void listsNoVoiceFromEmptyDataFolder();
+};
+
+void NSSpeechSynthesizerMBSTest::voicesAreListedInEngineOrder()
+{
+    const qint32 count = NSSpeechSynthesizerMBS::availableVoicesCount();
+    QVERIFY2(count > 100, qPrintable(QString::number(count)));
+
+    QSet<QString> seen;
+    for (qint32 i = 0; i < count; ++i) {
+        const QString id = NSSpeechSynthesizerMBS::availableVoice(i);
+        QVERIFY2(!id.isEmpty(), qPrintable(QString::number(i)));
+        QVERIFY2(!seen.contains(id), qPrintable(id));
+        seen.insert(id);
+        // Variants ("gmw/en+f3", "!v/...") are not voices.
+        QVERIFY2(!id.contains(QLatin1Char('+')) && !id.startsWith(QLatin1String("!v")),
+                 qPrintable(id));
+    }
+    QCOMPARE(NSSpeechSynthesizerMBS::availableVoice(-1), QString());
+    QCOMPARE(NSSpeechSynthesizerMBS::availableVoice(count), QString());
+
+    // espeak-ng's own listing starts with the same voice.
+    QProcess espeak;
+    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("--voices")});
+    QVERIFY(espeak.waitForFinished(10000));
+    const QStringList lines = QString::fromUtf8(espeak.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 1);
+    const QStringList first = lines.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QVERIFY(first.size() >= 5);
+    QCOMPARE(NSSpeechSynthesizerMBS::availableVoice(0), first.at(4));
+    QCOMPARE(NSSpeechSynthesizerMBS::attributesForVoice(first.at(4))->Name,
+             QString(first.at(3)).replace(QLatin1Char('_'), QLatin1Char(' ')));
+}
+
+void NSSpeechSynthesizerMBSTest::voiceAttributes_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("gender");
+
+    QTest::newRow("English") << "gmw/en" << true << "English (Great Britain)" << "en-gb" << "Male";
+    QTest::newRow("French") << "roa/fr" << true << "French (France)" << "fr-fr" << "Male";
+    QTest::newRow("German") << "gmw/de" << true << "German" << "de" << "Male";
+    QTest::newRow("mixed case") << "sit/yue-Latn-jyutping" << true
+                                << "Chinese (Cantonese, latin as Jyutping)" << "yue" << "Male";
+    QTest::newRow("empty") << "" << false << "" << "" << "";
+    QTest::newRow("unknown") << "xx/nowhere" << false << "" << "" << "";
+    QTest::newRow("variant") << "gmw/en+f3" << false << "" << "" << "";
+    QTest::newRow("a name, not an identifier") << "German" << false << "" << "" << "";
+    QTest::newRow("wrong case") << "GMW/EN" << false << "" << "" << "";
+}
+
+void NSSpeechSynthesizerMBSTest::voiceAttributes()
+{
+    QFETCH(QString, identifier);
+    QFETCH(bool, known);
+
+    const std::optional<NSVoiceMBS> voice = NSSpeechSynthesizerMBS::attributesForVoice(identifier);
+    QCOMPARE(voice.has_value(), known);
+    if (!known)
+        return;
+    QTEST(voice->Name, "name");
+    QCOMPARE(voice->Identifier, identifier);
+    QTEST(voice->Language, "language");
+    QTEST(voice->Gender, "gender");
+    QCOMPARE(voice->Age, 0);
+}
+
+void NSSpeechSynthesizerMBSTest::everyListedVoiceCanBeSet()
+{
+    NSSpeechSynthesizerMBS synthesizer;
+    const qint32 count = NSSpeechSynthesizerMBS::availableVoicesCount();
+    for (qint32 i = 0; i < count; ++i) {
+        const QString id = NSSpeechSynthesizerMBS::availableVoice(i);
+        QVERIFY2(synthesizer.setVoice(id), qPrintable(id));
+        QCOMPARE(synthesizer.voice(), id);
+        // ...and espeak-ng really takes each of them by that identifier.
+        QVERIFY2(EspeakEngine::instance().loadVoice(id), qPrintable(id));
+        const std::optional<NSVoiceMBS> voice = NSSpeechSynthesizerMBS::attributesForVoice(id);
+        QVERIFY(voice);
+        QVERIFY2(voice->Gender.isEmpty() || voice->Gender == QLatin1String("Male")
+                     || voice->Gender == QLatin1String("Female"),
+                 qPrintable(voice->Gender));
+        QVERIFY2(!voice->Name.isEmpty() && !voice->Language.isEmpty(), qPrintable(id));
+    }
+
+    // A refused voice leaves the one in use.
+    QVERIFY(synthesizer.setVoice(QStringLiteral("gmw/de")));
+    QVERIFY(!synthesizer.setVoice(QStringLiteral("gmw/en+f3")));
+    QVERIFY(!synthesizer.setVoice(QString()));
+    QVERIFY(!synthesizer.setVoice(QStringLiteral("xx/nowhere")));
+    QCOMPARE(synthesizer.voice(), QStringLiteral("gmw/de"));
+}
+
+void NSSpeechSynthesizerMBSTest::constructorChoosesVoice_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty: default voice") << "" << "gmw/en";
+    QTest::newRow("a voice") << "roa/fr" << "roa/fr";
+    QTest::newRow("unknown: default voice") << "xx/nowhere" << "gmw/en";
+}
+
+void NSSpeechSynthesizerMBSTest::constructorChoosesVoice()
+{
+    QFETCH(QString, identifier);
+    QCOMPARE(NSSpeechSynthesizerMBS::defaultVoice(), QStringLiteral("gmw/en"));
+    QCOMPARE(NSSpeechSynthesizerMBS().voice(), QStringLiteral("gmw/en"));
+    QTEST(NSSpeechSynthesizerMBS(identifier).voice(), "expected");
+}
+
+void NSSpeechSynthesizerMBSTest::shortTextIsHeardAndFinishesOnce()
+{
+    MonitorRecorder recorder;
+    QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
+
+    RecordingSynthesizer synthesizer;
+    synthesizer.clock.start();
+    QVERIFY(synthesizer.startSpeakingString(kShortText));
+    QVERIFY(synthesizer.isSpeaking());
+    QTRY_COMPARE_WITH_TIMEOUT(synthesizer.ends.size(), 1, 15000);
+    QVERIFY(!synthesizer.isSpeaking());
+    QTest::qWait(400);
+    QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
+
+    QCOMPARE(synthesizer.ends, QList<bool>{true});
+    QCOMPARE(synthesizer.signalled, QList<bool>{true});
+    QVERIFY(!synthesizer.wrongThread);
+    QVERIFY(!synthesizer.orderBroken);
+
+    const qint64 span = recorder.soundSpanMs();
+    qInfo() << "peak" << recorder.peakAmplitude() << "loud ms" << recorder.nonSilentMs()
+            << "span ms" << span << "finished after ms" << synthesizer.endTimes.first();
+    QVERIFY2(recorder.peakAmplitude() > 3000, qPrintable(QString::number(recorder.peakAmplitude())));
+    QVERIFY2(recorder.nonSilentMs() >= 500, qPrintable(QString::number(recorder.nonSilentMs())));
+    // "Finished" means played: it does not come while the sentence is still sounding.
+    QVERIFY2(synthesizer.endTimes.first() >= span - 150,
+             qPrintable(QStringLiteral("%1 < %2").arg(synthesizer.endTimes.first()).arg(span)));
+}
+
+void NSSpeechSynthesizerMBSTest::stopSilencesAtOnceAndReportsNotFinished()
+{
+    MonitorRecorder recorder;
+    QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
+
+    RecordingSynthesizer synthesizer;
+    QElapsedTimer speaking;
+    speaking.start();
+    QVERIFY(synthesizer.startSpeakingString(longText()));
+    QTest::qWait(1000);
+    QVERIFY(synthesizer.isSpeaking());
+    synthesizer.stopSpeaking();
+    const qint64 spokenMs = speaking.elapsed();
+    QVERIFY(!synthesizer.isSpeaking());
+    // The end is reported through the event loop, not from inside stopSpeaking.
+    QVERIFY(synthesizer.ends.isEmpty());
+    QTest::qWait(1500);
+    QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
+
+    QCOMPARE(synthesizer.ends, QList<bool>{false});
+    QCOMPARE(synthesizer.signalled, QList<bool>{false});
+    QVERIFY(!synthesizer.wrongThread);
+
+    qInfo() << "spoken ms" << spokenMs << "span ms" << recorder.soundSpanMs() << "trailing ms"
+            << recorder.trailingSilenceMs() << "of" << recorder.durationMs();
+    QVERIFY2(recorder.peakAmplitude() > 3000, qPrintable(QString::number(recorder.peakAmplitude())));
+    QVERIFY2(recorder.nonSilentMs() >= 300, qPrintable(QString::number(recorder.nonSilentMs())));
+    // The sound ends with the stop (a little lag allowed), not with the recording.
+    QVERIFY2(recorder.soundSpanMs() <= spokenMs + 250,
+             qPrintable(QString::number(recorder.soundSpanMs())));
+    QVERIFY2(recorder.trailingSilenceMs() >= 1500 - 250,
+             qPrintable(QString::number(recorder.trailingSilenceMs())));
+    // The synthesis of the rest of the text is abandoned too.
+    QVERIFY(EspeakEngine::instance().waitUntilIdle(1000));
+}
+
+void NSSpeechSynthesizerMBSTest::newUtteranceCutsOffThePrevious()
+{
+    // Another object's utterance cuts off the one playing...
+    RecordingSynthesizer first;
+    RecordingSynthesizer second(QStringLiteral("roa/fr"));
+    QList<QString> order;
+    connect(&first, &NSSpeechSynthesizerMBS::didFinishSpeaking, this,
+            [&order](bool f) { order.append(QStringLiteral("first %1").arg(f)); });
+    connect(&second, &NSSpeechSynthesizerMBS::didFinishSpeaking, this,
+            [&order](bool f) { order.append(QStringLiteral("second %1").arg(f)); });
+    QVERIFY(first.startSpeakingString(longText()));
+    QTest::qWait(300);
+    QVERIFY(second.startSpeakingString(QStringLiteral("Bonjour.")));
+    QVERIFY(!first.isSpeaking());
+    QVERIFY(second.isSpeaking());
+    QTRY_COMPARE_WITH_TIMEOUT(second.ends.size(), 1, 15000);
+    QTest::qWait(200);
+    QCOMPARE(first.ends, QList<bool>{false});
+    QCOMPARE(second.ends, QList<bool>{true});
+    QCOMPARE(order, (QList<QString>{QStringLiteral("first 0"), QStringLiteral("second 1")}));
+
+    // ...and so does the same object's next utterance, even before the first sound.
+    RecordingSynthesizer same;
+    QVERIFY(same.startSpeakingString(longText()));
+    QVERIFY(same.startSpeakingString(longText()));
+    QVERIFY(same.startSpeakingString(QStringLiteral("Hello.")));
+    QTRY_COMPARE_WITH_TIMEOUT(same.ends.size(), 3, 15000);
+    QTest::qWait(200);
+    QCOMPARE(same.ends, (QList<bool>{false, false, true}));
+    QCOMPARE(same.signalled, same.ends);
+}
+
+void NSSpeechSynthesizerMBSTest::stopIsHarmlessWhenSilentAndOnlyStopsOwnSpeech()
+{
+    RecordingSynthesizer speaker;
+    RecordingSynthesizer other;
+    other.stopSpeaking();
+    QVERIFY(!other.isSpeaking());
+
+    QVERIFY(speaker.startSpeakingString(longText()));
+    other.stopSpeaking();
+    QTest::qWait(300);
+    QVERIFY(speaker.isSpeaking());
+    QVERIFY(speaker.ends.isEmpty());
+
+    speaker.stopSpeaking();
+    speaker.stopSpeaking();
+    QTRY_COMPARE_WITH_TIMEOUT(speaker.ends.size(), 1, 5000);
+    speaker.stopSpeaking();
+    QTest::qWait(300);
+    QCOMPARE(speaker.ends, QList<bool>{false});
+    QVERIFY(other.ends.isEmpty());
+}
+
+void NSSpeechSynthesizerMBSTest::deletedWhileSpeakingReportsNothing()
+{
+    CountingSynthesizer::events = 0;
+    auto *doomed = new CountingSynthesizer;
+    QVERIFY(doomed->startSpeakingString(longText()));
+    QTest::qWait(200);
+    delete doomed;
+    QTest::qWait(300);
+    QCOMPARE(CountingSynthesizer::events, 0);
+
+    // Deleted with its "stopped" report still queued.
+    auto *stopped = new CountingSynthesizer;
+    QVERIFY(stopped->startSpeakingString(longText()));
+    stopped->stopSpeaking();
+    delete stopped;
+    QTest::qWait(300);
+    QCOMPARE(CountingSynthesizer::events, 0);
+
+    // The engine is free for the next one.
+    RecordingSynthesizer next;
+    QVERIFY(next.startSpeakingString(QStringLiteral("Next.")));
+    QTRY_COMPARE_WITH_TIMEOUT(next.ends, QList<bool>{true}, 15000);
+}
+
+void NSSpeechSynthesizerMBSTest::awkwardTextsDoNotCrash_data()
+{
+    QTest::addColumn<QString>("text");
+    // Long texts are stopped after a while; the others are left to end by themselves.
+    QTest::addColumn<bool>("stopEarly");
+
+    QString binary;
+    QRandomGenerator random(1234);
+    QByteArray junk(64 * 1024, Qt::Uninitialized);
+    for (char &c : junk)
+        c = char(random.bounded(256));
+
+    QString nuls = QStringLiteral("Before the nul");
+    nuls += QChar(0);
+    nuls += QStringLiteral("after the nul");
+    nuls += QChar(0);
+
+    QString tenMegabytes;
+    tenMegabytes.reserve(10 * 1024 * 1024);
+    while (tenMegabytes.size() < 10 * 1024 * 1024)
+        tenMegabytes += QStringLiteral("Ten megabytes of text, read as fast as possible. ");
+
+    QString surrogates = QStringLiteral("lone ");
+    surrogates += QChar(0xD800);
+    surrogates += QStringLiteral(" surrogate ");
+    surrogates += QChar(0xDC00);
+
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("nul characters") << nuls << false;
+    QTest::newRow("replacement characters")
+        << QString::fromUtf8(QByteArray("bad \xff\xfe utf-8 \xc3\x28 here")) << false;
+    QTest::newRow("lone surrogates") << surrogates << false;
+    QTest::newRow("embedded command characters")
+        << QStringLiteral("\x01" "99S fast \x01" "200A loud \x01" "0P") << false;
+    QTest::newRow("punctuation only") << QStringLiteral(" ... ,;: !? ") << false;
+    QTest::newRow("markup") << QStringLiteral("<speak><voice name='x'>&amp; [[h@l'oU]]</speak>")
+                            << false;
+    QTest::newRow("binary junk, latin-1") << QString::fromLatin1(junk) << true;
+    QTest::newRow("binary junk, utf-8") << QString::fromUtf8(junk) << true;
+    QTest::newRow("one endless word") << QString(200000, QLatin1Char('a')) << true;
+    QTest::newRow("10 MB") << tenMegabytes << true;
+}
+
+void NSSpeechSynthesizerMBSTest::awkwardTextsDoNotCrash()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, stopEarly);
+
+    RecordingSynthesizer synthesizer;
+    QVERIFY(synthesizer.startSpeakingString(text));
+    if (stopEarly) {
+        QTest::qWait(400);
+        QVERIFY(synthesizer.isSpeaking());
+        synthesizer.stopSpeaking();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(synthesizer.ends.size(), 1, 20000);
+    QTest::qWait(100);
+    QCOMPARE(synthesizer.ends, QList<bool>{!stopEarly});
+    QCOMPARE(synthesizer.signalled, synthesizer.ends);
+    QVERIFY(EspeakEngine::instance().waitUntilIdle(2000));
+}
+
+// The two refusals below need a process of their own (no sound server; the engine started
+// on an empty data folder), so they run this program again as a child.
+namespace {
+struct ChildResult {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+    qint64 elapsedMs = 0;
+};
+
+ChildResult runChild(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    ChildResult result;
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    result.finished = child.waitForFinished(30000);
+    result.elapsedMs = clock.elapsed();
+    if (!result.finished)
+        child.kill();
+    child.waitForFinished(1000);
+    result.exitCode = child.exitCode();
+    result.output = QString::fromLocal8Bit(child.readAll());
+    return result;
+}
+} // namespace
+
+void NSSpeechSynthesizerMBSTest::refusesAtOnceWithoutSoundServer()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/pulse/native"));
+    const ChildResult child = runChild({QStringLiteral("--child"), QStringLiteral("no-sound-server")},
+                                       environment);
+    QVERIFY2(child.finished, qPrintable(child.output));
+    QVERIFY2(child.output.contains(QLatin1String("started=0")), qPrintable(child.output));
+    QVERIFY2(child.output.contains(QLatin1String("ends=0")), qPrintable(child.output));
+    QVERIFY2(child.output.contains(QLatin1String("empty=1")), qPrintable(child.output));
+    QCOMPARE(child.exitCode, 0);
+}
+
+void NSSpeechSynthesizerMBSTest::listsNoVoiceFromEmptyDataFolder()
+{
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    const ChildResult child = runChild(
+        {QStringLiteral("--child"), QStringLiteral("no-voices"), empty.path()},
+        QProcessEnvironment::systemEnvironment());
+    QVERIFY2(child.finished, qPrintable(child.output));
+    QVERIFY2(child.output.contains(QLatin1String("count=0 voice0= attributes=0 default= "
+                                                 "setVoice=0 started=0 ends=0")),
+             qPrintable(child.output));
+    QCOMPARE(child.exitCode, 0);
+}
+
+// The child's side of the two cases above: prints what it observed on one line.
+static int childMain(int argc, char **argv)
+{
+    const QString scenario = QString::fromLocal8Bit(argv[2]);
+    if (scenario == QLatin1String("no-voices") && argc > 3)
+        NSSpeechSynthesizerMBS::setDataPathForTesting(QString::fromLocal8Bit(argv[3]));
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    RecordingSynthesizer synthesizer;
+    QString line;
+    if (scenario == QLatin1String("no-voices")) {
+        line = QStringLiteral("count=%1 voice0=%2 attributes=%3 default=%4 setVoice=%5 ")
+                   .arg(NSSpeechSynthesizerMBS::availableVoicesCount())
+                   .arg(NSSpeechSynthesizerMBS::availableVoice(0))
+                   .arg(NSSpeechSynthesizerMBS::attributesForVoice(QStringLiteral("gmw/en")) ? 1 : 0)
+                   .arg(NSSpeechSynthesizerMBS::defaultVoice())
+                   .arg(synthesizer.setVoice(QStringLiteral("gmw/en")) ? 1 : 0);
+    }
+    const bool started = synthesizer.startSpeakingString(kShortText);
+    line += QStringLiteral("started=%1 ").arg(started ? 1 : 0);
+    QTest::qWait(500);
+    line += QStringLiteral("ends=%1").arg(synthesizer.ends.size());
+    if (scenario == QLatin1String("no-sound-server")) {
+        // Saying nothing needs no sound server.
+        RecordingSynthesizer quiet;
+        quiet.startSpeakingString(QString());
+        QTest::qWait(100);
+        line += QStringLiteral(" empty=%1").arg(quiet.ends == QList<bool>{true} ? 1 : 0);
+    }
+    out << line << Qt::endl;
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
+        return childMain(argc, argv);
+    QApplication app(argc, argv);
+    NSSpeechSynthesizerMBSTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "NSSpeechSynthesizerMBSTest.moc"
