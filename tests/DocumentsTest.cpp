@@ -17,6 +17,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -142,10 +144,8 @@ private:
         return !closed;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void installResponders()
     {
-        QVERIFY(dir.isValid());
         FileDialogSeam::setOpenResponder([this](const FileDialogSeam::OpenRequest &r) {
             openRequests.append(r);
             return openAnswer;
@@ -154,6 +154,13 @@ private Q_SLOTS:
             saveRequests.append(r);
             return saveAnswer;
         });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        installResponders();
         Velantoris::StartUpRoutine(*App());
         App()->Event_Open();
         DivivBasic::Langage = 0;
@@ -241,6 +248,51 @@ private Q_SLOTS:
         QCOMPARE(saveRequests.size(), 3);
         QCOMPARE(saveRequests.last().startFolder, path(QStringLiteral("copies")));
         QCOMPARE(saveRequests.last().suggestedName, QStringLiteral("copie.txt"));
+    }
+
+    // Without a responder the user meets the real dialogs, set up from the same requests.
+    void theRealDialogs()
+    {
+        FileDialogSeam::setOpenResponder({});
+        FileDialogSeam::setSaveResponder({});
+        const QString p = writeFile(QStringLiteral("real/real.txt"), "real text");
+        const QString target = path(QStringLiteral("real/real-copy.txt"));
+        QString title, prompt, folder, name, chosenByOpen;
+        QStringList filters, openFilters;
+        // Answers the dialog once it runs: notes what it shows, then picks the file.
+        const auto answer = [&](auto inspect, const QString &pick) {
+            QTimer::singleShot(0, this, [&, inspect, pick] {
+                auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!d)
+                    return;
+                inspect(d);
+                d->selectFile(pick);
+                static_cast<QDialog *>(d)->accept();
+            });
+        };
+
+        answer([&](QFileDialog *d) { openFilters = d->nameFilters(); }, p);
+        QVERIFY(App()->_MenuOpen_Action());
+        QCOMPARE(openFilters, QStringList{MyTextFiles::Text().filter()});
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("real text"));
+
+        answer([&](QFileDialog *d) {
+            title = d->windowTitle();
+            prompt = d->labelText(QFileDialog::FileName);
+            folder = d->directory().absolutePath();
+            filters = d->nameFilters();
+            if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name = edit->text();
+        }, target);
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QCOMPARE(title, DivivMabo::StrSaveText);
+        QCOMPARE(prompt, DivivMabo::StrGiveSaveName);
+        QCOMPARE(folder, path(QStringLiteral("real")));
+        QCOMPARE(name, QStringLiteral("real.txt"));
+        QCOMPARE(filters, QStringList{MyTextFiles::Text().filter()});
+        QCOMPARE(contents(target), QByteArray("real text"));
+
+        installResponders();
     }
 
     void saveAgainWritesTheSameFileWithoutADialog()
