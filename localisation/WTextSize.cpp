@@ -9,6 +9,7 @@
 #include "platform/GuardedApplication.h"
 #include "platform/NumberFormat.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPlainTextEdit>
@@ -66,8 +67,23 @@ WTextSize::WTextSize()
 
 bool WTextSize::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
-        Guard::call([this] { Event_Activate(); });
+    if (event->type() == QEvent::WindowDeactivate) {
+        // The size box's own message (a value beyond a bound) takes the focus for a moment;
+        // coming back from it is not a new activation, or the stored size would replace
+        // what the user is typing ("1" on the way to "12") and no size could be typed.
+        m_ownMessageOpen = false;
+        for (QWidget *w = QApplication::activeModalWidget(); w; w = w->parentWidget()) {
+            if (w == this) {
+                m_ownMessageOpen = QApplication::activeModalWidget() != this;
+                break;
+            }
+        }
+    } else if (event->type() == QEvent::WindowActivate) {
+        if (m_ownMessageOpen)
+            m_ownMessageOpen = false;
+        else
+            Guard::call([this] { Event_Activate(); });
+    }
     return QDialog::event(event);
 }
 

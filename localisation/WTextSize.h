@@ -49,6 +49,7 @@ private:
     CombiEditNumStd *m_CombiEditNumStd1 = nullptr;
     QPushButton *m_PBOk = nullptr;
     QPushButton *m_PBCancel = nullptr;
+    bool m_ownMessageOpen = false;
 };
 
 } // namespace Velantoris

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -341,6 +342,37 @@ private Q_SLOTS:
         QTest::mouseClick(::WTextSize()->PBOk(), Qt::LeftButton);
         QCOMPARE(DivivMabo::TailleDuTexte, 30);
         QCOMPARE(documentPointSize(), 30);
+    }
+
+    // Typing 12 passes through 1, below the minimum: its message takes the focus for a
+    // moment, and coming back from it must not put the stored size back in the field.
+    void typingPastABoundMessage()
+    {
+        storeSize(30);
+        QVERIFY(open());
+        int shown = 0;
+        MessageBoxSeam::setBoxResponder([&shown](const MessageBoxSeam::BoxRequest &r) {
+            QMessageBox message(QMessageBox::NoIcon, r.title, r.text, QMessageBox::Ok, QApplication::activeWindow());
+            QTimer::singleShot(200, &message, &QDialog::accept);
+            message.exec();
+            // The window manager gives the focus back to the dialog.
+            ::WTextSize()->activateWindow();
+            QTest::qWaitForWindowActive(::WTextSize());
+            return ++shown, int(MessageBoxSeam::Ok);
+        });
+        field()->setFocus();
+        field()->selectAll();
+        ActivationCounter activations(::WTextSize());
+        QTest::keyClick(field(), Qt::Key_1);
+        QCOMPARE(shown, 1);
+        QCOMPARE(activations.count, 1);
+        QTest::keyClick(field(), Qt::Key_End);
+        QTest::keyClick(field(), Qt::Key_2);
+        boxes.install();
+        QCOMPARE(field()->text(), QStringLiteral("12"));
+        QCOMPARE(::WTextSize()->Size, 12);
+        QTest::mouseClick(::WTextSize()->PBOk(), Qt::LeftButton);
+        QCOMPARE(DivivMabo::TailleDuTexte, 12);
     }
 
     // The close box stores nothing and ends the instance; the next command makes a new one.

@@ -11,6 +11,11 @@ public:
                                 MessageBoxSeam::DialogAnswer dialogAnswer = MessageBoxSeam::DialogAnswer::Cancel)
         : m_boxAnswer(boxAnswer), m_dialogAnswer(dialogAnswer)
     {
+        install();
+    }
+    // Answers again after a test put another responder in place.
+    void install()
+    {
         MessageBoxSeam::setBoxResponder([this](const MessageBoxSeam::BoxRequest &r) {
             boxes.append(r);
             return m_boxAnswer;
