@@ -10,28 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-QString pactl(const QStringList &args, bool *ok = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    const bool finished = p.waitForFinished(10000);
-    if (ok)
-        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The percentages of every channel of the default sink.
-QList<int> defaultSinkPercents()
-{
-    const QString out = pactl({QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")});
-    QList<int> percents;
-    static const QRegularExpression re(QStringLiteral("(\\d+)%"));
-    for (auto it = re.globalMatch(out); it.hasNext();)
-        percents << it.next().captured(1).toInt();
-    return percents;
-}
-} // namespace
+#include "support/Pactl.h"
 
 class SoundVolumeTest : public QObject {
     Q_OBJECT
