@@ -353,16 +353,7 @@ const LanguageTexts German = {
 
 const LanguageTexts *textsFor(qint32 langage)
 {
-    switch (langage) {
-    case 0:
-        return &English;
-    case 1:
-        return &French;
-    case 2:
-        return &German;
-    default:
-        return nullptr;
-    }
+    return DivivBasic::ForLangage(langage, English, French, German);
 }
 
 // Menu items are looked up afresh each time; a missing one stops the routine here.

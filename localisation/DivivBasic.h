@@ -103,4 +103,17 @@ extern qint32 MWHeight;
 // texts.
 void SetLangage();
 
+// Of three things, the one of the language: English for 0, French for 1, German for 2;
+// nothing for any other language, which sets no text.
+template <typename T>
+const T *ForLangage(qint32 langage, const T &english, const T &french, const T &german)
+{
+    switch (langage) {
+    case 0: return &english;
+    case 1: return &french;
+    case 2: return &german;
+    default: return nullptr;
+    }
+}
+
 } // namespace DivivBasic

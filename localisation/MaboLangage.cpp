@@ -59,16 +59,7 @@ const MaboTexts German = {
 
 const MaboTexts *textsFor(qint32 langage)
 {
-    switch (langage) {
-    case 0:
-        return &English;
-    case 1:
-        return &French;
-    case 2:
-        return &German;
-    default:
-        return nullptr;
-    }
+    return DivivBasic::ForLangage(langage, English, French, German);
 }
 
 } // namespace
