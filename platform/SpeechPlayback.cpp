@@ -83,8 +83,7 @@ bool SpeechPlayback::start(QObject *owner, std::function<void(bool)> onFinished,
         end(false, true);
 
     m_sampleRate = engine.sampleRate();
-    if (!ensureSink(device))
-        return false;
+    ensureSink(device);
     // The sink keeps the buffer size the server granted last time and asks for that on the
     // next start; the server grants a little less each time, so ask afresh every time.
     m_sink->setBufferSize(qsizetype(m_sampleRate) * 2 * kSinkBufferMs / 1000);
@@ -140,10 +139,10 @@ bool SpeechPlayback::isSpeaking(const QObject *owner) const
     return m_active && m_ownerAddress == owner;
 }
 
-bool SpeechPlayback::ensureSink(const QAudioDevice &device)
+void SpeechPlayback::ensureSink(const QAudioDevice &device)
 {
     if (m_sink && m_sinkDevice == device && m_sink->format().sampleRate() == m_sampleRate)
-        return true;
+        return;
     if (m_sink) {
         m_sink->stop();
         m_sink->deleteLater();
@@ -157,7 +156,6 @@ bool SpeechPlayback::ensureSink(const QAudioDevice &device)
     // loop, which must not happen in the middle of a call.
     m_sink = new QAudioSink(device, format);
     m_sinkDevice = device;
-    return true;
 }
 
 void SpeechPlayback::pump()
@@ -182,10 +180,12 @@ void SpeechPlayback::pump()
         const qsizetype read = m_stream->read(m_chunk.data(), room);
         if (read <= 0)
             break;
-        const bool first = m_audioBytes == 0;
-        m_audioBytes += m_output->write(m_chunk.constData(), read);
-        if (first)
+        const qint64 written = m_output->write(m_chunk.constData(), read);
+        if (written <= 0)
+            break; // the server refused it; the state check above ends the utterance
+        if (m_audioBytes == 0)
             Q_EMIT firstAudioWritten();
+        m_audioBytes += written;
     }
 
     if (!m_stream->isDrained())

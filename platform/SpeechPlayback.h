@@ -49,7 +49,7 @@ Q_SIGNALS:
 private:
     explicit SpeechPlayback(QObject *parent);
 
-    bool ensureSink(const QAudioDevice &device);
+    void ensureSink(const QAudioDevice &device);
     void pump();
     void writeSilence();
     void end(bool finished, bool notifyOwner);

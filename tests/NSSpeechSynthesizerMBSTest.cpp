@@ -7,16 +7,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QtTest>
-#include <memory>
 
 namespace {
 
@@ -40,7 +37,6 @@ public:
     QElapsedTimer clock;
     bool wrongThread = false;
     bool orderBroken = false;
-    static inline int deletedEvents = 0;
 
 protected:
     void Event_didFinishSpeaking(bool finished) override
@@ -358,7 +354,6 @@ void NSSpeechSynthesizerMBSTest::awkwardTextsDoNotCrash_data()
     // Long texts are stopped after a while; the others are left to end by themselves.
     QTest::addColumn<bool>("stopEarly");
 
-    QString binary;
     QRandomGenerator random(1234);
     QByteArray junk(64 * 1024, Qt::Uninitialized);
     for (char &c : junk)

@@ -27,8 +27,8 @@
 #include <QThread>
 #include <QtEndian>
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
+#include <signal.h>
 #include <sys/types.h>
 
 class MonitorRecorder {
