@@ -28,15 +28,42 @@ EspeakEngine *s_engine = nullptr;
 // of an embedded command (speed, pitch, volume...). Text from a document or the clipboard
 // is spoken as plain text, so every control character except tab and line ends becomes a
 // space.
-QString plainText(const QString &text)
+bool isControl(char16_t u)
 {
-    QString result = text;
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u <= 0x9F);
+}
+
+QString plainText(QStringView text)
+{
+    QString result = text.toString();
     for (QChar &c : result) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u <= 0x9F))
+        if (isControl(c.unicode()))
             c = u' ';
     }
     return result;
+}
+
+// Long texts go to espeak-ng in pieces, so that the first sound never waits for the whole
+// text to be converted and copied, and memory stays small. A piece ends at a sentence end
+// when its second half has one, else at a space, else anywhere but inside a surrogate pair.
+constexpr qsizetype kPieceLength = 16 * 1024;
+
+qsizetype pieceEnd(const QString &text, qsizetype from)
+{
+    const qsizetype limit = from + kPieceLength;
+    if (limit >= text.size())
+        return text.size();
+    const qsizetype floor = from + kPieceLength / 2;
+    for (qsizetype i = limit; i > floor; --i) {
+        const QChar c = text.at(i - 1);
+        if ((c == u'.' || c == u'!' || c == u'?' || c == u'\n') && text.at(i).isSpace())
+            return i;
+    }
+    for (qsizetype i = limit; i > floor; --i) {
+        if (text.at(i - 1).isSpace())
+            return i;
+    }
+    return text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
 }
 
 QString genderText(unsigned char gender)
@@ -221,19 +248,30 @@ void EspeakEngine::speak(const Job &job)
 {
     SpeechAudioStream &stream = *job.stream;
     // An utterance cut off before its turn came is not synthesized at all.
-    if (stream.isAborted()) {
-        stream.finishWriting();
-        return;
+    if (!stream.isAborted()) {
+        const QString voice = job.voice.isEmpty() ? m_defaultVoice : job.voice;
+        if (!applyVoice(voice))
+            qCWarning(lcSpeech) << "espeak-ng did not take the voice" << voice;
+        const QString &text = job.text;
+        qCDebug(lcSpeech) << "synthesis starts," << text.size() << "characters";
+        for (qsizetype from = 0; from < text.size() && !stream.isAborted();) {
+            const qsizetype to = pieceEnd(text, from);
+            if (!synthesizePiece(job.stream, plainText(QStringView(text).mid(from, to - from))))
+                break;
+            from = to;
+        }
+        qCDebug(lcSpeech) << "synthesis ended";
     }
-    const QString voice = job.voice.isEmpty() ? m_defaultVoice : job.voice;
-    if (!applyVoice(voice))
-        qCWarning(lcSpeech) << "espeak-ng did not take the voice" << voice;
+    stream.finishWriting();
+}
 
-    const QByteArray utf8 = plainText(job.text).toUtf8();
-    qCDebug(lcSpeech) << "synthesis starts," << utf8.size() << "bytes";
+bool EspeakEngine::synthesizePiece(const std::shared_ptr<SpeechAudioStream> &stream,
+                                   const QString &piece)
+{
+    const QByteArray utf8 = piece.toUtf8();
     {
         std::unique_lock lock(m_mutex);
-        m_current = job.stream;
+        m_current = stream;
         m_messageTerminated = false;
     }
     unsigned int message = 0;
@@ -248,9 +286,7 @@ void EspeakEngine::speak(const Job &job)
         qCWarning(lcSpeech) << "espeak-ng refused the text, error" << queued;
     }
     m_current.reset();
-    lock.unlock();
-    qCDebug(lcSpeech) << "synthesis ended";
-    stream.finishWriting();
+    return queued == EE_OK;
 }
 
 bool EspeakEngine::applyVoice(const QString &identifier)

@@ -69,6 +69,9 @@ private:
 
     void runWorker();
     void speak(const Job &job);
+    // Hands one piece of text to espeak-ng and waits until espeak-ng has finished with it;
+    // false when espeak-ng refused it.
+    bool synthesizePiece(const std::shared_ptr<SpeechAudioStream> &stream, const QString &piece);
     bool applyVoice(const QString &identifier);
     // Called on espeak-ng's thread; events is espeak-ng's event list of that call.
     int onSynthesized(const short *samples, int count, bool messageTerminated);

@@ -387,6 +387,14 @@ void NSSpeechSynthesizerMBSTest::awkwardTextsDoNotCrash_data()
     QTest::newRow("binary junk, latin-1") << QString::fromLatin1(junk) << true;
     QTest::newRow("binary junk, utf-8") << QString::fromUtf8(junk) << true;
     QTest::newRow("one endless word") << QString(200000, QLatin1Char('a')) << true;
+    QString emoji;
+    for (int i = 0; i < 20000; ++i)
+        emoji += QString::fromUtf8("\xF0\x9F\x98\x80"); // a surrogate pair
+    QTest::newRow("endless surrogate pairs") << emoji << true;
+    // Long texts reach the engine in pieces: the end of the last one is the end.
+    QTest::newRow("words far apart")
+        << QStringLiteral("First.") + QString(40000, QLatin1Char(' ')) + QStringLiteral("Last.")
+        << false;
     QTest::newRow("10 MB") << tenMegabytes << true;
 }
 
