@@ -2,9 +2,9 @@
 // The one libespeak-ng engine of the process. It is initialised once, in retrieval mode
 // (audio comes back through a callback instead of being played by espeak-ng), and lists the
 // installed voices once. Every espeak-ng call after initialisation is made by one worker
-// thread, which loads an utterance's voice and hands its text to espeak-ng; espeak-ng's own
-// thread then synthesizes it clause by clause and the callback streams the samples into the
-// utterance's SpeechAudioStream. The worker waits until espeak-ng has finished a message
+// thread, which loads an utterance's voice and hands its text to espeak-ng (a long text in
+// pieces); espeak-ng's own thread then synthesizes it clause by clause and the callback
+// streams the samples into the utterance's SpeechAudioStream. The worker waits until espeak-ng has finished a message
 // before it touches the engine again, because a voice change during synthesis would change
 // (and free) what espeak-ng's thread is using.
 #include "platform/NSVoiceMBS.h"
