@@ -122,7 +122,10 @@ void App::BindMenuHandlers()
     for (const auto &[name, slot] : editing) {
         QAction *item = notNil(bar->findItem(QString::fromLatin1(name)));
         connect(item, &QAction::triggered, this, [slot = slot](bool) {
-            if (QWidget *focus = QApplication::focusWidget())
+            // The text that has the keyboard focus; the menu bar itself may hold it while
+            // the user walks the menus with the keyboard, and it edits nothing.
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && focus->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
                 QMetaObject::invokeMethod(focus, slot);
         });
     }

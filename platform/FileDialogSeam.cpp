@@ -37,11 +37,17 @@ std::optional<FolderItem> ShowSaveDialog(const SaveRequest &request)
 {
     if (saveResponder())
         return itemFor(saveResponder()(request));
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.startFolder, request.filter);
+    const QString folder = QDir(request.startFolder).exists() ? request.startFolder : QDir::homePath();
+    QFileDialog dialog(QApplication::activeWindow(), request.title, folder, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setLabelText(QFileDialog::FileName, request.prompt);
-    dialog.selectFile(QDir(request.startFolder).filePath(request.suggestedName));
+    // A start folder that does not exist (no Desktop folder) leaves the dialog in the home
+    // folder, with the suggested name alone.
+    if (QDir(request.startFolder).exists())
+        dialog.selectFile(QDir(request.startFolder).filePath(request.suggestedName));
+    else
+        dialog.selectFile(request.suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return itemFor(dialog.selectedFiles().first());

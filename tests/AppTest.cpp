@@ -13,6 +13,7 @@
 #include "support/MessageBoxRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -163,6 +164,34 @@ private Q_SLOTS:
         QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
         QCoreApplication::processEvents();
         QCOMPARE(boxes.boxTexts(), QStringList{DivivBasic::StrVeryBadError});
+    }
+
+    void editingItemsActOnTheFocusedText()
+    {
+        QPlainTextEdit *ta = MW()->TA();
+        ta->setPlainText(QStringLiteral("one two"));
+        ta->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ta));
+        MainMenuBar()->findItem("EditSelectAll")->trigger();
+        MainMenuBar()->findItem("EditCut")->trigger();
+        QCOMPARE(ta->toPlainText(), QString());
+        MainMenuBar()->findItem("EditPaste")->trigger();
+        MainMenuBar()->findItem("EditPaste")->trigger();
+        QCOMPARE(ta->toPlainText(), QStringLiteral("one twoone two"));
+        MainMenuBar()->findItem("EditUndo")->trigger();
+        QCOMPARE(ta->toPlainText(), QStringLiteral("one two"));
+        MainMenuBar()->findItem("EditSelectAll")->trigger();
+        MainMenuBar()->findItem("EditCopy")->trigger();
+        MainMenuBar()->findItem("EditEffacer")->trigger();
+        QCOMPARE(ta->toPlainText(), QString());
+        MainMenuBar()->findItem("EditPaste")->trigger();
+        QCOMPARE(ta->toPlainText(), QStringLiteral("one two"));
+        // With the focus on something that edits no text, the items do nothing.
+        MW()->LBVoice()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(MW()->LBVoice()));
+        MainMenuBar()->findItem("EditCut")->trigger();
+        MainMenuBar()->findItem("EditUndo")->trigger();
+        QCOMPARE(ta->toPlainText(), QStringLiteral("one two"));
     }
 
     void constructorAndUpdateMenusChangeNothing()
