@@ -50,10 +50,13 @@ QAction *MainMenuBar::appendItem(QMenu *menu, const QString &name, const QString
 {
     auto *item = new QAction(caption, menu);
     item->setObjectName(name);
-    if (separator)
+    if (separator) {
+        // The caption "-" makes a separator line; the style would print it beside the line.
         item->setSeparator(true);
-    else
+        item->setText(QString());
+    } else {
         item->setShortcut(shortcutFrom(shortcut));
+    }
     menu->addAction(item);
     return item;
 }

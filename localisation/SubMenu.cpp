@@ -13,8 +13,11 @@
 SubMenu::SubMenu(const QString &caption, QObject *parent)
     : QAction(caption, parent)
 {
-    if (caption == QLatin1String("-"))
+    if (caption == QLatin1String("-")) {
+        // A separator line; the style would print the "-" beside it.
         setSeparator(true);
+        setText(QString());
+    }
     connect(this, &QAction::triggered, this, Guard::wrap([this](bool) { Event_Action(); }));
 }
 
