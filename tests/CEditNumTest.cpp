@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
 #include "platform/SystemBeep.h"
+#include "support/Reports.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -17,7 +18,6 @@
 #include <limits>
 #include <memory>
 
-using Reports = QList<double>;
 
 class CEditNumTest : public QObject {
     Q_OBJECT
@@ -65,13 +65,6 @@ private:
 };
 
 namespace {
-Reports reported(const QSignalSpy &spy)
-{
-    Reports values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toDouble();
-    return values;
-}
 
 QColor textColour(const CEditNum *f)
 {

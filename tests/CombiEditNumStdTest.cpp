@@ -8,6 +8,7 @@
 #include "platform/MessageBoxSeam.h"
 #include "platform/SystemBeep.h"
 #include "platform/UpDownArrows.h"
+#include "support/Reports.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,7 +21,6 @@
 
 #include <memory>
 
-using Reports = QList<double>;
 
 class CombiEditNumStdTest : public QObject {
     Q_OBJECT
@@ -57,15 +57,6 @@ private:
     QStringList m_boxes;
 };
 
-namespace {
-Reports reported(const QSignalSpy &spy)
-{
-    Reports values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toDouble();
-    return values;
-}
-} // namespace
 
 void CombiEditNumStdTest::initTestCase()
 {

@@ -12,6 +12,7 @@
 #include "platform/ListBox.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/PreferencesFile.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -73,10 +74,10 @@ private:
     // nothing when the file is missing.
     static std::optional<QStringList> storedRecents()
     {
-        QFile f(App()->PrefFile);
-        if (!f.open(QIODevice::ReadOnly))
+        const std::optional<QStringList> file = preferencesFileLines();
+        if (!file)
             return std::nullopt;
-        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        const QStringList &lines = *file;
         const qsizetype label = lines.indexOf(QStringLiteral("NbrRecents"));
         if (label < 0)
             return std::nullopt;
