@@ -6,6 +6,7 @@
 #include "localisation/WTextSize.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
+#include "update/SparkleModule.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -87,7 +88,7 @@ bool App::_AideApropos_Action() { return true; }
 bool App::_FilePrtOptions_Action() { return false; }
 bool App::_AideHelp_Action() { DoHelp(); return true; }
 bool App::_MenuShowHideTools_Action() { return false; }
-bool App::_MenuCheckUpdate_Action() { return true; }
+bool App::_MenuCheckUpdate_Action() { SparkleModule::VerifieMiseAJour(); return true; }
 bool App::_MenuPrint_Action() { return true; }
 bool App::_MenuTextSize_Action() { ::WTextSize()->exec(); return true; }
 

@@ -101,6 +101,9 @@ void App::Event_Open()
     DivivMabo::SoundVolume = 0.5;
     notNil(mw->CombiEditNumStd1())->SetValue(DivivMabo::SoundVolume);
 
+    // 28. The update framework; a check starts now when the user asked for one at start.
+    SparkleModule::InitSparkle();
+
     // 29. No voice: say so and quit; the remaining steps still run.
     if (DivivMabo::DontHasVoices) {
         MessageBoxSeam::MsgBox(DivivMabo::StrHasNoVoices);

@@ -5,6 +5,7 @@
 #include "app/DivivMabo.h"
 #include "app/MainMenuBar.h"
 #include "platform/Exceptions.h"
+#include "update/SparkleModule.h"
 
 #include <QAction>
 
@@ -455,6 +456,7 @@ void SetLangage()
     WebFolder = QString::fromUtf8(ProductName);
     HelpFileName = QStringLiteral("MacHelp");
     URLHelpFileName = siteRoot + QStringLiteral("/Contents/") + WebFolder + QStringLiteral("/MacHelp");
+    SparkleModule::StrUrlBase = siteRoot + QStringLiteral("/Contents/") + WebFolder + QStringLiteral("/");
     KetvoSiteURL = siteRoot + QStringLiteral("/index.html");
     STCopyrightText = QStringLiteral("© 2012-2016 ") + QString::fromUtf8(AuthorName)
         + QStringLiteral(". All rights reserved.");
@@ -472,6 +474,7 @@ void SetLangage()
     PBHeight = 20;
     ProgBarHeight = 20;
 
+    SparkleModule::SetLangageSparkle();
     ModMenuRecents20140124::SetLangageRecent();
     DivivMabo::SetMaboLangage();
 }
