@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace {
@@ -24,7 +25,11 @@ bool SUUpdaterMBS::LoadFramework(const FolderItem &framework)
         return true;
     if (!framework.isDirectory())
         return false;
-    auto *library = new QLibrary(QDir(framework.path()).absoluteFilePath(QStringLiteral("libSparkle.so")));
+    // That file and no other: QLibrary would otherwise try other names and folders.
+    const QString path = QDir(framework.path()).absoluteFilePath(QStringLiteral("libSparkle.so"));
+    if (!QFileInfo(path).isFile())
+        return false;
+    auto *library = new QLibrary(path);
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library->load()) {
         qWarning("update framework: %s", qPrintable(library->errorString()));

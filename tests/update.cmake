@@ -1,3 +1,19 @@
 # Tests of the software update: the driver, its texts, the updater's log, the version
 # numbers, the description dialog and the transfers.
 velantoris_add_test(DownloadCURLTest SOURCES DownloadCURLTest.cpp)
+
+# A stand-in update framework in a bundle folder of the tests' own.
+set(FAKE_UPDATE_BUNDLE ${CMAKE_BINARY_DIR}/testbundle)
+add_library(FakeUpdateFramework MODULE support/FakeUpdateFramework.cpp)
+target_link_libraries(FakeUpdateFramework PRIVATE Qt6::Core)
+target_include_directories(FakeUpdateFramework PRIVATE ${CMAKE_SOURCE_DIR})
+set_target_properties(FakeUpdateFramework PROPERTIES
+  OUTPUT_NAME Sparkle PREFIX lib
+  LIBRARY_OUTPUT_DIRECTORY ${FAKE_UPDATE_BUNDLE}/Sparkle.framework)
+
+function(velantoris_add_update_test name)
+  velantoris_add_test(${name} ${ARGN})
+  add_dependencies(${name} FakeUpdateFramework)
+  target_compile_definitions(${name} PRIVATE FAKE_UPDATE_BUNDLE="${FAKE_UPDATE_BUNDLE}")
+endfunction()
+velantoris_add_update_test(TSUUpdaterTest SOURCES TSUUpdaterTest.cpp)
