@@ -17,3 +17,12 @@ function(velantoris_add_update_test name)
   target_compile_definitions(${name} PRIVATE FAKE_UPDATE_BUNDLE="${FAKE_UPDATE_BUNDLE}")
 endfunction()
 velantoris_add_update_test(TSUUpdaterTest SOURCES TSUUpdaterTest.cpp)
+velantoris_add_update_test(UpdateDriverTest SOURCES UpdateDriverTest.cpp ENV "CHECK_AT_START=true")
+# The same program, with the check at start off.
+add_test(NAME UpdateDriverTestNoCheckAtStart
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/run-in-fresh-home.sh $<TARGET_FILE:UpdateDriverTest>)
+set(_home "${CMAKE_BINARY_DIR}/testhome/UpdateDriverTestNoCheckAtStart")
+set_tests_properties(UpdateDriverTestNoCheckAtStart PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;VELANTORIS_TEST_HOME=${_home};CHECK_AT_START=false"
+  TIMEOUT 300)
+velantoris_add_test(UpdateMissingFrameworkTest SOURCES UpdateMissingFrameworkTest.cpp)
