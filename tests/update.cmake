@@ -26,3 +26,5 @@ set_tests_properties(UpdateDriverTestNoCheckAtStart PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;VELANTORIS_TEST_HOME=${_home};CHECK_AT_START=false"
   TIMEOUT 300)
 velantoris_add_test(UpdateMissingFrameworkTest SOURCES UpdateMissingFrameworkTest.cpp)
+velantoris_add_test(UpdateTextsTest SOURCES UpdateTextsTest.cpp)
+velantoris_add_test(UpdateGlobalsTest SOURCES UpdateGlobalsTest.cpp)
