@@ -28,3 +28,4 @@ set_tests_properties(UpdateDriverTestNoCheckAtStart PROPERTIES
 velantoris_add_test(UpdateMissingFrameworkTest SOURCES UpdateMissingFrameworkTest.cpp)
 velantoris_add_test(UpdateTextsTest SOURCES UpdateTextsTest.cpp)
 velantoris_add_test(UpdateGlobalsTest SOURCES UpdateGlobalsTest.cpp)
+velantoris_add_test(UpdateDlgTest SOURCES UpdateDlgTest.cpp)
