@@ -13,35 +13,36 @@ struct EasyDeleter {
 bool CURLSMBS::Event_Progress(double, double, double, double) { return false; }
 
 struct CURLSMBSCallbacks {
-static size_t write(char *data, size_t size, size_t count, void *p)
-{
-    auto *self = static_cast<CURLSMBS *>(p);
-    const qint64 n = qint64(size * count);
-    // A server that announces no length, or a wrong one, is held to the cap here.
-    if (self->OptionMaxFileSize > 0 && self->m_received + n > self->OptionMaxFileSize) {
-        self->m_tooLarge = true;
-        return 0;
+    // libcurl calls these with the transfer as its user pointer.
+    static size_t write(char *data, size_t size, size_t count, void *p)
+    {
+        auto *self = static_cast<CURLSMBS *>(p);
+        const qint64 n = qint64(size * count);
+        // A server that announces no length, or a wrong one, is held to the cap here.
+        if (self->OptionMaxFileSize > 0 && self->m_received + n > self->OptionMaxFileSize) {
+            self->m_tooLarge = true;
+            return 0;
+        }
+        self->m_received += n;
+        try {
+            const qint64 taken = self->Event_Write(QByteArray(data, n));
+            return taken == n ? size_t(n) : 0;
+        } catch (...) {
+            self->m_error = std::current_exception();
+            return 0;
+        }
     }
-    self->m_received += n;
-    try {
-        const qint64 taken = self->Event_Write(QByteArray(data, n));
-        return taken == n ? size_t(n) : 0;
-    } catch (...) {
-        self->m_error = std::current_exception();
-        return 0;
-    }
-}
 
-static int progress(void *p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
-{
-    auto *self = static_cast<CURLSMBS *>(p);
-    try {
-        return self->Event_Progress(double(dltotal), double(dlnow), double(ultotal), double(ulnow)) ? 1 : 0;
-    } catch (...) {
-        self->m_error = std::current_exception();
-        return 1;
+    static int progress(void *p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+    {
+        auto *self = static_cast<CURLSMBS *>(p);
+        try {
+            return self->Event_Progress(double(dltotal), double(dlnow), double(ultotal), double(ulnow)) ? 1 : 0;
+        } catch (...) {
+            self->m_error = std::current_exception();
+            return 1;
+        }
     }
-}
 };
 
 qint32 CURLSMBS::Perform()
