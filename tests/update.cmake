@@ -29,3 +29,4 @@ velantoris_add_test(UpdateMissingFrameworkTest SOURCES UpdateMissingFrameworkTes
 velantoris_add_test(UpdateTextsTest SOURCES UpdateTextsTest.cpp)
 velantoris_add_test(UpdateGlobalsTest SOURCES UpdateGlobalsTest.cpp)
 velantoris_add_test(UpdateDlgTest SOURCES UpdateDlgTest.cpp)
+velantoris_add_update_test(UpdateNoUpdaterTest SOURCES UpdateNoUpdaterTest.cpp ENV "FAKE_UPDATER_FAILS=1")

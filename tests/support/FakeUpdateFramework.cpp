@@ -4,6 +4,7 @@
 // the library's exported symbols.
 #include "platform/sparkle/UpdaterPlugin.h"
 
+#include <cstdlib>
 #include <string>
 
 extern "C" {
@@ -24,6 +25,9 @@ public:
 extern "C" Q_DECL_EXPORT UpdaterPlugin::Updater *velantorisCreateUpdater(const UpdaterPlugin::HostInfo &host,
                                                                           UpdaterPlugin::Listener *)
 {
+    // A framework that cannot make an updater, for the driver's failure path.
+    if (std::getenv("FAKE_UPDATER_FAILS"))
+        return nullptr;
     ++fakeUpdaterCount;
     const std::string path = host.infoFilePath.toStdString();
     path.copy(fakeInfoFilePath, sizeof fakeInfoFilePath - 1);
