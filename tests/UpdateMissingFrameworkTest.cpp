@@ -1,6 +1,8 @@
 // The update driver when the folder "Sparkle.framework" is missing beside the executable:
 // one message at start, the Help menu keeps its update command, and each use of it says
-// again that the framework is missing (or that there is no network).
+// again that the framework is missing (or that there is no network). Run in English, and
+// with a preferences file that fixes German (FIXED_LANGAGE=2): the message comes after the
+// file's language was applied.
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
@@ -8,11 +10,27 @@
 #include "platform/SUUpdaterMBS.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UpdatePrefs.h"
 #include "update/SparkleModule.h"
 #include "update/TSUUpdater.h"
 
 #include <QAction>
 #include <QTemporaryDir>
+
+namespace {
+bool german() { return qEnvironmentVariable("FIXED_LANGAGE") == QLatin1String("2"); }
+QString initError()
+{
+    return german() ? QStringLiteral("Fehler bei der Initialisierung von Sparkle")
+                    : QStringLiteral("Failed to initialize Sparkle");
+}
+QString menuText() { return german() ? QStringLiteral("Nach Updates suchen") : QStringLiteral("Check for update"); }
+QString notConnected()
+{
+    return german() ? QStringLiteral("Sie sind nicht mit einem Netzwerk verbunden sind.\nSie können nicht nach Updates suchen...")
+                    : QStringLiteral("You are not connected to a network.\nYou cannot check for update...");
+}
+} // namespace
 
 class UpdateMissingFrameworkTest : public QObject {
     Q_OBJECT
@@ -24,6 +42,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(writePreferencesWithCheckAtStart(true, german() ? 2 : -1));
         SUUpdaterMBS::setExecutableFolderForTesting(bundle.path());
         Velantoris::StartUpRoutine(*App());
         App()->Event_Open();
@@ -31,11 +50,11 @@ private Q_SLOTS:
 
     void onceAtStart()
     {
-        QCOMPARE(boxes.boxTexts(), QStringList{"Failed to initialize Sparkle"});
+        QCOMPARE(boxes.boxTexts(), QStringList{initError()});
         QVERIFY(!SparkleModule::gSparkleOn);
         QVERIFY(!SparkleModule::Sparkle);
         QVERIFY(MenuCheckUpdate()->isVisible());
-        QCOMPARE(MenuCheckUpdate()->text(), QStringLiteral("Check for update"));
+        QCOMPARE(MenuCheckUpdate()->text(), menuText());
     }
 
     void eachUseSaysItAgain()
@@ -44,7 +63,7 @@ private Q_SLOTS:
         for (int use = 0; use < 3; ++use) {
             boxes.clear();
             MenuCheckUpdate()->trigger();
-            QCOMPARE(boxes.boxTexts(), QStringList{"Failed to initialize Sparkle"});
+            QCOMPARE(boxes.boxTexts(), QStringList{initError()});
         }
         QVERIFY(MenuCheckUpdate()->isVisible());
         NetworkConnection::setConnectedForTesting(std::nullopt);
@@ -56,8 +75,7 @@ private Q_SLOTS:
         NetworkConnection::setConnectedForTesting(false);
         boxes.clear();
         MenuCheckUpdate()->trigger();
-        QCOMPARE(boxes.boxTexts(),
-                 QStringList{"You are not connected to a network.\nYou cannot check for update..."});
+        QCOMPARE(boxes.boxTexts(), QStringList{notConnected()});
         NetworkConnection::setConnectedForTesting(std::nullopt);
     }
 };

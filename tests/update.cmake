@@ -26,6 +26,12 @@ set_tests_properties(UpdateDriverTestNoCheckAtStart PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;VELANTORIS_TEST_HOME=${_home};CHECK_AT_START=false"
   TIMEOUT 300)
 velantoris_add_test(UpdateMissingFrameworkTest SOURCES UpdateMissingFrameworkTest.cpp)
+add_test(NAME UpdateMissingFrameworkTestGerman
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/run-in-fresh-home.sh $<TARGET_FILE:UpdateMissingFrameworkTest>)
+set(_home "${CMAKE_BINARY_DIR}/testhome/UpdateMissingFrameworkTestGerman")
+set_tests_properties(UpdateMissingFrameworkTestGerman PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;VELANTORIS_TEST_HOME=${_home};FIXED_LANGAGE=2"
+  TIMEOUT 300)
 velantoris_add_test(UpdateTextsTest SOURCES UpdateTextsTest.cpp)
 velantoris_add_test(UpdateGlobalsTest SOURCES UpdateGlobalsTest.cpp)
 velantoris_add_test(UpdateDlgTest SOURCES UpdateDlgTest.cpp)
