@@ -39,19 +39,24 @@ bool App::_MenuOpen_Action()
     const std::optional<FolderItem> f = FileDialogSeam::GetOpenFolderItem({MyTextFiles::Text().filter()});
     if (!f)
         return true;
-    ReadFile(*f);
+    // A file that cannot be read leaves the text as it was, changes and all: say why, and
+    // keep the changed state, so that quitting still asks before the text is thrown away.
+    const qint32 code = ReadFile(*f);
+    if (code != 0)
+        TrouveFileErreur(*f, code);
     ModMenuRecents20140124::AddInRecents(*f);
-    SomeThingHasChanged = false;
+    if (code == 0)
+        SomeThingHasChanged = false;
     WritePreferences();
     return true;
 }
 
-void App::ReadFile(const FolderItem &f)
+qint32 App::ReadFile(const FolderItem &f)
 {
     FolderItem file = f;
     std::optional<QByteArray> bytes = file.ReadAll();
     if (!bytes)
-        return;
+        return file.LastErrorCode != 0 ? file.LastErrorCode : -1;
     DocumentText::Decoded decoded = DocumentText::decode(*bytes);
     QPlainTextEdit *ta = documentArea();
     ta->setPlainText(decoded.text);
@@ -65,6 +70,7 @@ void App::ReadFile(const FolderItem &f)
     QFont font = ta->font();
     font.setPointSize(DivivMabo::TailleDuTexte);
     ta->setFont(font);
+    return 0;
 }
 
 bool App::_MenuSave_Action()
@@ -104,7 +110,8 @@ void App::WriteFile(const FolderItem &f)
                                 ? DocumentText::encode(documentTextOf(ta), m_documentIsLatin1, m_documentBytes)
                                 : m_documentBytes;
     FolderItem file = f;
-    if (!file.WriteAll(data) || file.LastErrorCode != 0) {
+    // A document in a folder that refuses new files can still be saved over itself.
+    if (!file.WriteAll(data, true) || file.LastErrorCode != 0) {
         MessageBoxSeam::MsgBox(QStringLiteral("La sauvegarde a échoué."));
         m_lastWriteFailed = true;
         return;
