@@ -140,7 +140,10 @@ bool CEditNum::EntryRealIsOk(const QString &text)
             removeCharacter(text, i);
             return false;
         }
-        // The bounds are checked on the whole text as soon as its first character passes.
+        // The bounds are checked on the whole text as soon as its first character passes;
+        // the text does not change from one character to the next, so once is enough.
+        if (i > 0)
+            continue;
         if (HasMinValue) {
             const double v = CDbl(m_ef->text());
             if (v < DMinValue && !WarningFired) {
@@ -172,6 +175,8 @@ bool CEditNum::EntryIntIsOk(const QString &text)
             removeCharacter(text, i);
             return false;
         }
+        if (i > 0)
+            continue; // bounds checked once, after the first character (see above)
         if (HasMinValue) {
             const qint32 v = ToInt32(Val(m_ef->text()));
             if (v < IMinValue && !WarningFired) {
