@@ -282,10 +282,13 @@ void CEditNum::showBoundMessage(const QString &tmpl, const QString &value, const
 
 void CEditNum::setStandardTextColour()
 {
+    // The theme's text colour, unless it cannot be read on the white that the field forces
+    // (a dark theme's white text): then black.
     const QPalette standard = QApplication::palette(m_ef);
     QPalette p = m_ef->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Text, standard.color(group, QPalette::Text));
+        p.setColor(group, QPalette::Text,
+                   TextStyle::Readable(standard.color(group, QPalette::Text), p.color(group, QPalette::Base)));
     m_ef->setPalette(p);
     m_showsRefusal = false;
 }
