@@ -8,6 +8,7 @@
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
+#include "localisation/LanguageTexts.h"
 #include "localisation/ModMenuRecents20140124.h"
 #include "platform/Exceptions.h"
 #include "platform/FileDialogSeam.h"
@@ -105,7 +106,7 @@ void App::WriteFile(const FolderItem &f)
                                 : m_documentBytes;
     FolderItem file = f;
     if (!file.WriteAll(data) || file.LastErrorCode != 0) {
-        MessageBoxSeam::MsgBox(QStringLiteral("La sauvegarde a échoué."));
+        MessageBoxSeam::MsgBox(LanguageTexts::SaveFailed);
         m_lastWriteFailed = true;
         return;
     }

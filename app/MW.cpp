@@ -8,6 +8,7 @@
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "controls/CombiEditNumStd.h"
 #include "controls/Utilites_100.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/GuardedApplication.h"
@@ -172,7 +173,7 @@ void MW::Event_Open()
     CombiEditNumStd *box = notNil(CombiEditNumStd1());
     box->DispoLeg = 3;
     box->DispoArrow = 0;
-    box->SetText(QStringLiteral("Volume du son"));
+    box->SetText(LanguageTexts::VolumeCaption);
     box->Resize(3, 50, QColor(0x7F, 0x7F, 0x7F));
     box->SetMinValue(0.0);
     box->SetMaxValue(1.0);

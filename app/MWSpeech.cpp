@@ -6,6 +6,7 @@
 #include "app/BundleResources.h"
 #include "app/DivivMabo.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/ListBox.h"
@@ -54,7 +55,7 @@ void MW::CnvsStop_MouseExit() { notNil(CnvsStop())->setCursor(Qt::ArrowCursor); 
 void MW::SaySomething(const QString &text)
 {
     if (!notNil(MacSpeech)->startSpeakingString(text))
-        MessageBoxSeam::MsgBox(QStringLiteral("Failed to speak!"));
+        MessageBoxSeam::MsgBox(LanguageTexts::FailedToSpeak);
 }
 
 void MW::TA_TextChange()

@@ -5,6 +5,7 @@
 #include "app/MW.h"
 #include "controls/CombiEditNumStd.h"
 #include "localisation/DivivBasic.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Exceptions.h"
 #include "platform/GuardedApplication.h"
 #include "platform/NumberFormat.h"
@@ -33,7 +34,7 @@ WTextSize::WTextSize()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("Taille du texte"));
+    setWindowTitle(LanguageTexts::TextSizeTitle);
     resize(509, 278);
     setMinimumSize(64, 64);
 
