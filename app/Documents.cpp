@@ -105,7 +105,7 @@ void App::WriteFile(const FolderItem &f)
                                 ? DocumentText::encode(documentTextOf(ta), m_documentIsLatin1, m_documentBytes)
                                 : m_documentBytes;
     FolderItem file = f;
-    if (!file.WriteAll(data) || file.LastErrorCode != 0) {
+    if (!file.WriteAll(data) || file.LastErrorCode != FolderItem::NoError) {
         MessageBoxSeam::MsgBox(LanguageTexts::SaveFailed);
         m_lastWriteFailed = true;
         return;

@@ -45,7 +45,7 @@ public:
     // The code for a system error number of a failed open, read or write.
     static int ErrorCodeFor(int systemError);
 
-    int LastErrorCode = 0;
+    int LastErrorCode = NoError;
 
 private:
     QString m_path;
