@@ -87,11 +87,7 @@ void App::Event_Open()
     SomeThingHasChanged = false;
     notNil(::MenuSave())->setVisible(false);
     notNil(::MenuShowHideTools())->setVisible(false);
-    {
-        QFont f = notNil(mw->TA())->font();
-        f.setPointSize(DivivMabo::TailleDuTexte);
-        mw->TA()->setFont(f);
-    }
+    mw->ApplyTextSize();
 
     // 26. The new document.
     DivivMabo::CurrentFolderItem.reset();

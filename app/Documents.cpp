@@ -63,9 +63,7 @@ void App::ReadFile(const FolderItem &f)
     DivivMabo::CurrentFolderItem = f;
     DivivMabo::InitialDirectory = f.parent();
     SomeThingHasChanged = false;
-    QFont font = ta->font();
-    font.setPointSize(DivivMabo::TailleDuTexte);
-    ta->setFont(font);
+    notNil(::MW())->ApplyTextSize();
 }
 
 bool App::_MenuSave_Action()

@@ -208,6 +208,8 @@ void MW::Event_Open()
 
     // 8. Until a voice is chosen, the synthesizer's voice for an empty identifier.
     MacSpeech = new MyNSSpeechSynthesizerMBS(LangueID, this);
+    connect(MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking, this,
+            Guard::wrap([this](bool finished) { MacSpeech_didFinishSpeaking(finished); }));
 
     // 9. The left column, top to bottom, then centred on the text area's left edge.
     QLabel *label = notNil(LabelLangue());
@@ -263,6 +265,14 @@ void MW::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized))
         Guard::call([this] { Event_Restore(); });
+}
+
+void MW::ApplyTextSize()
+{
+    QPlainTextEdit *ta = notNil(TA());
+    QFont f = ta->font();
+    f.setPointSize(DivivMabo::TailleDuTexte);
+    ta->setFont(f);
 }
 
 void MW::Event_Resized() { DoResize(); }

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -142,10 +141,7 @@ void WTextSize::PBOk_Action()
     // back at every start, so only a size the box allows is stored.
     if (Size >= MinSize && Size <= MaxSize) {
         DivivMabo::TailleDuTexte = Size;
-        QPlainTextEdit *ta = notNil(notNil(::MW())->TA());
-        QFont f = ta->font();
-        f.setPointSize(DivivMabo::TailleDuTexte);
-        ta->setFont(f);
+        notNil(::MW())->ApplyTextSize();
     }
     notNil(::App())->WritePreferences();
     hide();
