@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QWidget>
 
 namespace TextTable {
@@ -62,7 +63,7 @@ void TextTarget::set(const QString &text, QObject *owner) const
     }
     case Kind::Property:
         // A declared property only: a misspelt name must not pass as a new dynamic one.
-        if (!notNil(owner, "no owner")->setProperty(name, text))
+        if (notNil(owner, "no owner")->metaObject()->indexOfProperty(name) < 0 || !owner->setProperty(name, text))
             throw NilObjectException(QStringLiteral("no property %1").arg(QLatin1String(name)));
         break;
     case Kind::Call:
