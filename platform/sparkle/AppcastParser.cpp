@@ -77,6 +77,10 @@ UpdaterPlugin::AppcastItem readItem(QXmlStreamReader &xml)
 AppcastResult parseAppcast(const QByteArray &document)
 {
     AppcastResult result;
+    if (document.trimmed().isEmpty()) {
+        result.error = QStringLiteral("The update feed is empty.");
+        return result;
+    }
     QXmlStreamReader xml(document);
     bool sawRoot = false;
     while (!xml.atEnd()) {
@@ -98,6 +102,7 @@ AppcastResult parseAppcast(const QByteArray &document)
         if (isPlain(xml, QLatin1String("item"))) {
             if (result.appcast.items.size() >= MaxItems) {
                 result.error = QStringLiteral("The update feed lists more than %1 items.").arg(MaxItems);
+                result.appcast.items.clear();
                 return result;
             }
             result.appcast.items.append(readItem(xml));
@@ -109,7 +114,7 @@ AppcastResult parseAppcast(const QByteArray &document)
                            .arg(xml.errorString());
         result.appcast.items.clear();
     } else if (!sawRoot) {
-        result.error = QStringLiteral("The update feed is empty.");
+        result.error = QStringLiteral("The update feed is not an RSS appcast.");
     }
     return result;
 }
