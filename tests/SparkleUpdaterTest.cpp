@@ -443,13 +443,26 @@ private slots:
     {
         QTest::addColumn<QString>("existing");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("free name") << QString() << "Velantoris-1.1.tar.gz";
-        QTest::newRow("name taken") << "Velantoris-1.1.tar.gz" << "Velantoris-1.1 (1).tar.gz";
+        QTest::addColumn<bool>("cacheElsewhere");
+        QTest::newRow("free name") << QString() << "Velantoris-1.1.tar.gz" << false;
+        QTest::newRow("name taken") << "Velantoris-1.1.tar.gz" << "Velantoris-1.1 (1).tar.gz" << false;
+        QTest::newRow("cache on another file system") << "Velantoris-1.1.tar.gz" << "Velantoris-1.1 (1).tar.gz"
+                                                      << true;
     }
     void signedUpdateLandsInDownloads()
     {
         QFETCH(QString, existing);
         QFETCH(QString, expected);
+        QFETCH(bool, cacheElsewhere);
+        std::unique_ptr<QTemporaryDir> otherCache;
+        if (cacheElsewhere) {
+            // The file then cannot move by a link: it is copied into a name that must not exist.
+            otherCache = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/velantoris-cache-XXXXXX"));
+            if (!otherCache->isValid())
+                QSKIP("no tmpfs at /dev/shm");
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(otherCache->path()));
+        }
+        const auto restoreCache = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
         const QString downloads = RecordingListener::downloadsFolder();
         if (!existing.isEmpty()) {
             QVERIFY(QDir().mkpath(downloads));

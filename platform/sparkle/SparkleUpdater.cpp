@@ -176,6 +176,7 @@ void SparkleUpdater::install(const UpdaterPlugin::AppcastItem &item)
     if (busy())
         return;
     closeWindow();
+    m_interactive = true; // asked for in a window: the outcome is shown in one
     const QUrl url(item.fileURL);
     const auto signature = QByteArray::fromBase64Encoding(item.signature.trimmed().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
@@ -193,7 +194,7 @@ void SparkleUpdater::install(const UpdaterPlugin::AppcastItem &item)
         refusal = QStringLiteral("The update is larger than the %1 an update may have.")
                       .arg(QLocale().formattedDataSize(MaxUpdateBytes));
     if (!refusal.isEmpty()) {
-        showError(refusal + QStringLiteral(" Nothing was downloaded."));
+        showInstallError(refusal + QStringLiteral(" Nothing was downloaded."));
         return;
     }
 
@@ -203,7 +204,7 @@ void SparkleUpdater::install(const UpdaterPlugin::AppcastItem &item)
     if (!QDir().mkpath(cache) || !m_download->open()) {
         const QString reason = m_download->errorString();
         m_download.reset();
-        showError(QStringLiteral("The update cannot be downloaded into %1: %2.").arg(cache, reason));
+        showInstallError(QStringLiteral("The update cannot be downloaded into %1: %2.").arg(cache, reason));
         return;
     }
 
@@ -238,14 +239,14 @@ void SparkleUpdater::updateDownloaded(const UpdaterPlugin::AppcastItem &item, bo
     m_fetch = nullptr;
     if (!ok) {
         discardDownload();
-        showError(error + QStringLiteral(" The download was deleted."));
+        showInstallError(error + QStringLiteral(" The download was deleted."));
         return;
     }
     m_download->close();
     const qint64 size = m_download->size();
     if (size != item.contentLength) {
         discardDownload();
-        showError(QStringLiteral("The downloaded update has %1 bytes where %2 were announced. "
+        showInstallError(QStringLiteral("The downloaded update has %1 bytes where %2 were announced. "
                                  "It was deleted.")
                       .arg(size)
                       .arg(item.contentLength));
@@ -254,7 +255,7 @@ void SparkleUpdater::updateDownloaded(const UpdaterPlugin::AppcastItem &item, bo
     if (verifyFileSignature(m_download->fileName(), m_bundle.publicKey, item.signature)
         != SignatureCheck::Valid) {
         discardDownload();
-        showError(QStringLiteral("The downloaded update's signature is not valid for %1: it was "
+        showInstallError(QStringLiteral("The downloaded update's signature is not valid for %1: it was "
                                  "deleted without being opened.")
                       .arg(m_bundle.name));
         return;
@@ -269,7 +270,7 @@ void SparkleUpdater::updateDownloaded(const UpdaterPlugin::AppcastItem &item, bo
                                          safeFileName(QUrl(item.fileURL).fileName(), fallback));
     discardDownload();
     if (!landing.error.isEmpty()) {
-        showError(landing.error + QStringLiteral(" The update was deleted."));
+        showInstallError(landing.error + QStringLiteral(" The update was deleted."));
         return;
     }
     closeWindow();
@@ -307,14 +308,20 @@ void SparkleUpdater::showWindow(QDialog *window)
     window->activateWindow();
 }
 
-void SparkleUpdater::showError(const QString &message)
+void SparkleUpdater::showError(const QString &message, const QString &heading)
 {
     qCWarning(lcUpdateFramework).noquote() << message;
     if (!m_interactive)
         return;
     closeWindow();
     showWindow(new MessageWindow(QStringLiteral("updateErrorWindow"), MessageWindow::Error,
-                                 QStringLiteral("The update check failed"), message));
+                                 heading.isEmpty() ? QStringLiteral("The update check failed") : heading,
+                                 message));
+}
+
+void SparkleUpdater::showInstallError(const QString &message)
+{
+    showError(message, QStringLiteral("The update was not installed"));
 }
 
 } // namespace SparkleFramework

@@ -49,7 +49,8 @@ private:
     void discardDownload();
     void closeWindow();
     void showWindow(QDialog *window);
-    void showError(const QString &message);
+    void showError(const QString &message, const QString &heading = {});
+    void showInstallError(const QString &message);
     BoundedFetch::Limits limits(qint64 maxBytes) const;
     bool busy() const;
 
