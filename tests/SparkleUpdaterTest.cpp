@@ -317,23 +317,28 @@ private slots:
         QTest::addColumn<bool>("announceLength");
         QTest::addColumn<bool>("stall");
         QTest::addColumn<QString>("errorPart");
+        QTest::addColumn<QByteArray>("location");
         const QByteArray good = appcast("1.1.0.1", "1.1", {"https://www.brunelvast.example/x.tar.gz", "10", {}});
         const QByteArray fiveMegabytes = good.left(good.indexOf("<channel>")) + QByteArray(5 * 1024 * 1024, ' ');
-        QTest::newRow("404") << 404 << QByteArray("no such feed") << true << false << "404";
-        QTest::newRow("500") << 500 << QByteArray() << true << false << "500";
-        QTest::newRow("truncated XML") << 200 << good.left(good.size() / 2) << true << false << "not valid";
+        QTest::newRow("404") << 404 << QByteArray("no such feed") << true << false << "404" << QByteArray();
+        QTest::newRow("500") << 500 << QByteArray() << true << false << "500" << QByteArray();
+        QTest::newRow("truncated XML") << 200 << good.left(good.size() / 2) << true << false << "not valid" << QByteArray();
         QTest::newRow("billion laughs") << 200 << QByteArray(
             "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n"
             "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
             "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">\n"
             "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n]>\n"
             "<rss><channel><item><title>&lol3;</title></item></channel></rss>\n")
-                                        << true << false << "document type";
-        QTest::newRow("5 MB announced") << 200 << fiveMegabytes << true << false << "larger than allowed";
-        QTest::newRow("5 MB unannounced") << 200 << fiveMegabytes << false << false << "larger than allowed";
-        QTest::newRow("stalled server") << 200 << QByteArray() << true << true << "did not answer in time";
+                                        << true << false << "document type" << QByteArray();
+        QTest::newRow("5 MB announced") << 200 << fiveMegabytes << true << false << "larger than allowed" << QByteArray();
+        QTest::newRow("5 MB unannounced") << 200 << fiveMegabytes << false << false << "larger than allowed" << QByteArray();
+        QTest::newRow("stalled server") << 200 << QByteArray() << true << true << "did not answer in time" << QByteArray();
         QTest::newRow("not an appcast") << 200 << QByteArray("<html><body>Parked domain</body></html>") << true
-                                        << false << "not an RSS";
+                                        << false << "not an RSS" << QByteArray();
+        QTest::newRow("sent on to plain http elsewhere")
+            << 302 << QByteArray() << true << false << "not allowed" << QByteArray("http://127.0.0.2/appcast.xml");
+        QTest::newRow("sent on to a file")
+            << 302 << QByteArray() << true << false << "302" << QByteArray("file:///etc/passwd");
     }
     void feedFailuresEndInAnErrorWindow()
     {
@@ -342,7 +347,8 @@ private slots:
         QFETCH(bool, announceLength);
         QFETCH(bool, stall);
         QFETCH(QString, errorPart);
-        AppcastServer::Response response{status, body, "application/rss+xml", stall, announceLength};
+        QFETCH(QByteArray, location);
+        AppcastServer::Response response{status, body, "application/rss+xml", stall, announceLength, location};
         m_server->serve("/appcast.xml", response);
         if (stall)
             writeInfo(m_server->url("/appcast.xml"), m_key.publicKeyBase64(), 1000);
@@ -405,6 +411,29 @@ private slots:
         QTRY_VERIFY(visibleWindow(QStringLiteral("updateUpToDateWindow")));
         QCOMPARE(m_listener.events, QStringList({"didFinishLoadingAppcast", "updaterDidNotFindUpdate"}));
         QCOMPARE(m_server->requests().size(), 2);
+    }
+
+    void redirectOnThisComputerIsFollowed()
+    {
+        m_server->serve("/appcast.xml", {302, {}, "text/plain", false, true, "/moved/appcast.xml"});
+        m_server->serve("/moved/appcast.xml",
+                        {200, appcast("1.0.0.1", "1.0.0", {"https://www.brunelvast.example/x.tar.gz", "10", {}})});
+        createUpdater();
+        m_updater->checkForUpdates();
+        QTRY_COMPARE(m_listener.events, QStringList({"didFinishLoadingAppcast", "updaterDidNotFindUpdate"}));
+        QCOMPARE(m_server->requests(), QList<QByteArray>({"/appcast.xml", "/moved/appcast.xml"}));
+    }
+
+    void destroyingTheUpdaterMidCheckReportsNothing()
+    {
+        m_server->serve("/appcast.xml", {200, {}, "application/rss+xml", true});
+        createUpdater();
+        m_updater->checkForUpdates();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        m_updater.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(visibleUpdateWindows().isEmpty());
+        QCOMPARE(m_listener.events, QStringList());
     }
 
     void unusableInfoFileIsReportedByTheCheck_data()

@@ -24,6 +24,7 @@ public:
         QByteArray contentType = "application/rss+xml";
         bool stall = false;
         bool announceLength = true; // false: the body ends when the connection closes
+        QByteArray location;        // sent on, with a 3xx status
     };
 
     explicit AppcastServer(const QHostAddress &address = QHostAddress::LocalHost)
@@ -70,6 +71,7 @@ private:
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status)
             + (response.status == 200 ? " OK" : response.status == 404 ? " Not Found" : " Error")
             + "\r\nContent-Type: " + response.contentType + "\r\n"
+            + (response.location.isEmpty() ? QByteArray() : "Location: " + response.location + "\r\n")
             + (response.announceLength ? "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n"
                                        : QByteArray())
             + "Connection: close\r\n\r\n";
