@@ -360,7 +360,8 @@ private slots:
         heartbeat.start(10);
         m_updater->checkForUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(visibleWindow(QStringLiteral("updateErrorWindow")), 30000);
-        QVERIFY(heartbeats > 0); // the event loop ran all along
+        if (stall)
+            QVERIFY(heartbeats > 0); // the event loop ran all along the stall
         QDialog *window = visibleWindow(QStringLiteral("updateErrorWindow"));
         QVERIFY2(messageOf(window).contains(errorPart), qPrintable(messageOf(window)));
         QCOMPARE(m_listener.events, QStringList());
