@@ -12,6 +12,8 @@ namespace SparkleFramework {
 namespace {
 
 constexpr int MaxRedirects = 5;
+// What Qt may hold unread at a time, whatever the server sends.
+constexpr qint64 ReadBufferBytes = 256 * 1024;
 
 QString megabytes(qint64 bytes)
 {
@@ -64,8 +66,11 @@ void BoundedFetch::start()
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    // Bytes as the server holds them: what was signed, and no decompression to bound.
+    request.setRawHeader("Accept-Encoding", "identity");
 
     m_reply = m_network->get(request);
+    m_reply->setReadBufferSize(ReadBufferBytes);
     connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &to) {
         const QUrl from = m_reply->url();
         if (isAllowedRedirect(from, to)) {
@@ -103,6 +108,10 @@ void BoundedFetch::onMetaData()
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400) {
+        fail(statusError(status));
+        return;
+    }
     if (length.isValid() && status >= 200 && status < 300) {
         m_announced = length.toLongLong();
         if (m_announced > m_limits.maxBytes)
@@ -117,8 +126,10 @@ void BoundedFetch::onReadyRead()
         return;
     m_stall.start(m_limits.stallMs);
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status >= 300)
-        return; // an error page: its body is not wanted
+    if (status < 200 || status >= 300) {
+        m_reply->skip(m_reply->bytesAvailable()); // not the body asked for
+        return;
+    }
     const qint64 wanted = std::min(m_limits.maxBytes - m_received + 1, m_reply->bytesAvailable());
     if (wanted <= 0)
         return;
@@ -151,10 +162,7 @@ void BoundedFetch::onFinished()
     QString error;
     if (m_reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         if (status >= 300)
-            error = QStringLiteral("The server answered \"%1 %2\" for %3.")
-                        .arg(status)
-                        .arg(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                             m_url.toDisplayString());
+            error = statusError(status);
         else
             error = QStringLiteral("%1 could not be loaded: %2.")
                         .arg(m_url.toDisplayString(), m_reply->errorString());
@@ -162,6 +170,14 @@ void BoundedFetch::onFinished()
     m_reply->deleteLater();
     m_reply = nullptr;
     emitFinished(error.isEmpty(), error);
+}
+
+QString BoundedFetch::statusError(int status) const
+{
+    return QStringLiteral("The server answered \"%1 %2\" for %3.")
+        .arg(status)
+        .arg(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+             m_url.toDisplayString());
 }
 
 void BoundedFetch::fail(const QString &error)

@@ -50,6 +50,7 @@ private:
     void onMetaData();
     void onReadyRead();
     void onFinished();
+    QString statusError(int status) const;
     void fail(const QString &error);
     void emitFinished(bool ok, const QString &error);
 
