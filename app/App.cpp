@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
 #include "update/SparkleModule.h"
+#include "update/TSUUpdater.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -26,7 +27,11 @@ App::App(int &argc, char **argv)
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(MajorVersion()).arg(MinorVersion()).arg(BugVersion()));
 }
 
-App::~App() = default;
+App::~App()
+{
+    // The updater's windows must go while the application object is still whole.
+    delete SparkleModule::Sparkle.data();
+}
 
 int App::MajorVersion() { return VELANTORIS_VERSION_MAJOR; }
 int App::MinorVersion() { return VELANTORIS_VERSION_MINOR; }

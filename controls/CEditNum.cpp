@@ -3,7 +3,7 @@
 #include "controls/FamilyVersion.h"
 #include "controls/TFont.h"
 #include "controls/TextStyle.h"
-#include "localisation/DivivBasic.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
 #include "platform/NumberFormat.h"
@@ -93,22 +93,8 @@ bool CEditNum::event(QEvent *event)
 
 void CEditNum::SetLangage()
 {
-    switch (DivivBasic::Langage) {
-    case 0:
-        StrMin = QStringLiteral("The value (,) is less than the minimum allowed (");
-        StrMax = QStringLiteral("The value (,) is greater than the maximum allowed (");
-        break;
-    case 1:
-        StrMin = QStringLiteral("La valeur (,) est inférieure au minimum permis (");
-        StrMax = QStringLiteral("La valeur (,) est supérieure au maximum permis (");
-        break;
-    case 2:
-        StrMin = QStringLiteral("Der Wert (,) ist kleiner als die minimal zulässige (");
-        StrMax = QStringLiteral("Der Wert (,) ist größer als die maximal erlaubte (");
-        break;
-    default:
-        break; // an unknown language keeps the texts of the last known one
-    }
+    // An unknown language keeps the texts of the last known one.
+    TextTable::ApplyTexts(LanguageTexts::EditNum, this);
 }
 
 // ---- validation of the text ----
@@ -140,7 +126,10 @@ bool CEditNum::EntryRealIsOk(const QString &text)
             removeCharacter(text, i);
             return false;
         }
-        // The bounds are checked on the whole text as soon as its first character passes.
+        // The bounds are checked on the whole text as soon as its first character passes;
+        // the text does not change from one character to the next, so once is enough.
+        if (i > 0)
+            continue;
         if (HasMinValue) {
             const double v = CDbl(m_ef->text());
             if (v < DMinValue && !WarningFired) {
@@ -172,6 +161,8 @@ bool CEditNum::EntryIntIsOk(const QString &text)
             removeCharacter(text, i);
             return false;
         }
+        if (i > 0)
+            continue; // bounds checked once, after the first character (see above)
         if (HasMinValue) {
             const qint32 v = ToInt32(Val(m_ef->text()));
             if (v < IMinValue && !WarningFired) {
@@ -277,10 +268,13 @@ void CEditNum::showBoundMessage(const QString &tmpl, const QString &value, const
 
 void CEditNum::setStandardTextColour()
 {
+    // The theme's text colour, unless it cannot be read on the white that the field forces
+    // (a dark theme's white text): then black.
     const QPalette standard = QApplication::palette(m_ef);
     QPalette p = m_ef->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Text, standard.color(group, QPalette::Text));
+        p.setColor(group, QPalette::Text,
+                   TextStyle::Readable(standard.color(group, QPalette::Text), p.color(group, QPalette::Base)));
     m_ef->setPalette(p);
     m_showsRefusal = false;
 }

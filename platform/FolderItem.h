@@ -1,14 +1,24 @@
 #pragma once
 // A file or folder of the file system, as a small value: its path, whether it exists, its
 // display name, its parent and children, and the code of the last failure of an operation
-// on it (100 destination does not exist, 101 file not found, 102 access denied, 103 not
-// enough memory, 104 file in use, 105 invalid name; 0 no error).
+// on it (ErrorCode; any other number is a system error of another kind).
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
 class FolderItem {
 public:
+    // The codes of LastErrorCode that have a message of their own.
+    enum ErrorCode : int {
+        NoError = 0,
+        DestDoesNotExist = 100,
+        FileNotFound = 101,
+        AccessDenied = 102,
+        NotEnoughMemory = 103,
+        FileInUse = 104,
+        InvalidName = 105,
+    };
+
     FolderItem() = default;
     explicit FolderItem(const QString &path);
 
@@ -29,13 +39,15 @@ public:
     // The whole content; nothing when the file cannot be read (LastErrorCode says why).
     std::optional<QByteArray> ReadAll();
     // Replaces the whole file: written to a temporary file first and put in place only
-    // after a successful close, so a failure never leaves a torn file.
-    bool WriteAll(const QByteArray &data);
+    // after a successful close, so a failure never leaves a torn file. With inPlaceFallback,
+    // a file whose folder refuses the temporary file (a read-only folder holding a writable
+    // file) is written in place instead, which can tear it on a failure but saves it.
+    bool WriteAll(const QByteArray &data, bool inPlaceFallback = false);
 
     // The code for a system error number of a failed open, read or write.
     static int ErrorCodeFor(int systemError);
 
-    int LastErrorCode = 0;
+    int LastErrorCode = NoError;
 
 private:
     QString m_path;

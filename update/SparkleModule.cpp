@@ -2,6 +2,8 @@
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
+#include "localisation/LanguageTexts.h"
+#include "localisation/TextTable.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
 #include "platform/NSExceptionMBS.h"
@@ -111,17 +113,30 @@ void VerifieMiseAJour()
     }
 }
 
+void WriteCheckStartLines(QTextStream &out, bool checkAtStart)
+{
+    out << "CheckAtStart\n" << (checkAtStart ? "true" : "false") << '\n';
+}
+
+bool ReadCheckStartLines(QTextStream &in)
+{
+    in.readLine();
+    return in.readLine() == QLatin1String("true");
+}
+
+void SetLangageSparkle()
+{
+    TextTable::ApplyTexts(LanguageTexts::Update);
+}
+
 void WriteCheckStartPrefs(QTextStream *out)
 {
-    QTextStream &s = *notNil(out, "no output stream");
-    s << "CheckAtStart\n" << (CheckAtStart ? "true" : "false") << '\n';
+    WriteCheckStartLines(*notNil(out, "no output stream"), CheckAtStart);
 }
 
 void ReadCheckStartPrefs(QTextStream *in)
 {
-    QTextStream &s = *notNil(in, "no input stream");
-    s.readLine();
-    CheckAtStart = s.readLine() == QLatin1String("true");
+    CheckAtStart = ReadCheckStartLines(*notNil(in, "no input stream"));
 }
 
 } // namespace SparkleModule

@@ -78,4 +78,8 @@ void ReadCheckStartPrefs(QTextStream *in);
 // nothing). The first run creates the three update windows, hidden.
 void SetLangageSparkle();
 
+// The same two lines for a given value, as the preferences file's owner writes and reads them.
+void WriteCheckStartLines(QTextStream &out, bool checkAtStart);
+bool ReadCheckStartLines(QTextStream &in);
+
 } // namespace SparkleModule
