@@ -36,3 +36,16 @@ velantoris_add_test(UpdateTextsTest SOURCES UpdateTextsTest.cpp)
 velantoris_add_test(UpdateGlobalsTest SOURCES UpdateGlobalsTest.cpp)
 velantoris_add_test(UpdateDlgTest SOURCES UpdateDlgTest.cpp)
 velantoris_add_update_test(UpdateNoUpdaterTest SOURCES UpdateNoUpdaterTest.cpp ENV "FAKE_UPDATER_FAILS=1")
+
+# The real framework against a feed of the test's own, in three runs of one program.
+function(velantoris_add_update_run name program env)
+  add_test(NAME ${name} COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/run-in-fresh-home.sh $<TARGET_FILE:${program}>)
+  set(_home "${CMAKE_BINARY_DIR}/testhome/${name}")
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;VELANTORIS_TEST_HOME=${_home};${env}"
+    TIMEOUT 300)
+endfunction()
+velantoris_add_test(UpdateEndToEndTest SOURCES UpdateEndToEndTest.cpp ENV "CHECK_AT_START=true;FEED=newer")
+add_dependencies(UpdateEndToEndTest velantoris_sparkle)
+velantoris_add_update_run(UpdateEndToEndTestSameVersion UpdateEndToEndTest "CHECK_AT_START=true;FEED=same")
+velantoris_add_update_run(UpdateEndToEndTestNoCheckAtStart UpdateEndToEndTest "CHECK_AT_START=false;FEED=same")
