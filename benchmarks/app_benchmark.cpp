@@ -14,6 +14,9 @@
 #include "localisation/ModMenuRecents20140124.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
+#include "platform/SUUpdaterMBS.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/UpdatePrefs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -43,11 +47,22 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The child: starts like the application and reports when the window is shown.
+// The child: starts like the application and reports when the window is shown. Given a feed
+// address, it starts with the update check at start on, against that feed.
 int startupChild(int argc, char **argv)
 {
     Velantoris::App app(argc, argv);
     MessageBoxSeam::setBoxResponder([](const MessageBoxSeam::BoxRequest &) { return 1; });
+    QTemporaryDir bundle;
+    if (argc > 2) {
+        QFile::link(QCoreApplication::applicationDirPath() + "/Sparkle.framework", bundle.filePath("Sparkle.framework"));
+        QFile::copy(QCoreApplication::applicationDirPath() + "/Velantoris.info", bundle.filePath("Velantoris.info"));
+        QSettings info(bundle.filePath("Velantoris.info"), QSettings::IniFormat);
+        info.setValue("Update/FeedURL", QString::fromUtf8(argv[2]));
+        info.sync();
+        SUUpdaterMBS::setExecutableFolderForTesting(bundle.path());
+        writePreferencesWithCheckAtStart(true);
+    }
     Velantoris::StartUpRoutine(app);
     app.Event_Open();
     QTimer::singleShot(0, &app, [] {
@@ -59,7 +74,7 @@ int startupChild(int argc, char **argv)
     return app.exec();
 }
 
-void measureStartup(const QString &self)
+void measureStartup(const QString &self, const QString &feed = QString())
 {
     std::vector<double> ms;
     int voices = 0;
@@ -73,7 +88,7 @@ void measureStartup(const QString &self)
             env.insert("QT_QPA_PLATFORM", "offscreen");
         child.setProcessEnvironment(env);
         const qint64 t0 = monotonicNs();
-        child.start(self, {"--startup-child"});
+        child.start(self, feed.isEmpty() ? QStringList{"--startup-child"} : QStringList{"--startup-child", feed});
         child.waitForFinished(30000);
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
         if (fields.size() != 2 || fields.at(1).toInt() <= 0) {
@@ -84,8 +99,8 @@ void measureStartup(const QString &self)
         if (run > 0) // the first run warms the file cache
             ms.push_back((fields.at(0).toLongLong() - t0) / 1e6);
     }
-    std::printf("start-up to main window shown with %d voices: median %.1f ms (min %.1f, max %.1f)  target < 300 ms\n",
-                voices, median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+    std::printf("start-up to main window shown with %d voices%s: median %.1f ms (min %.1f, max %.1f)  target < 300 ms\n",
+                voices, feed.isEmpty() ? "" : ", update check at start against a feed that answers after 10 s", median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
 }
 
 // The editor's cost grows with the number of lines more than with the number of bytes:
@@ -175,6 +190,13 @@ int main(int argc, char **argv)
     Velantoris::App app(argc, argv);
     MessageBoxSeam::setBoxResponder([](const MessageBoxSeam::BoxRequest &) { return 1; });
     measureStartup(QCoreApplication::applicationFilePath());
+    {
+        LocalHttpServer slowFeed;
+        LocalHttpServer::Response late{200, "<rss version=\"2.0\"><channel></channel></rss>", "application/rss+xml"};
+        late.delayMs = 10000;
+        slowFeed.setResponse("/appcast.xml", late);
+        measureStartup(QCoreApplication::applicationFilePath(), slowFeed.url("/appcast.xml"));
+    }
     Velantoris::StartUpRoutine(app);
     app.Event_Open();
     QTemporaryDir dir;
