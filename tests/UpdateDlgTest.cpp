@@ -115,6 +115,17 @@ private Q_SLOTS:
         QCOMPARE(d->STProgramIsUpdate()->text(), QStringLiteral("Please wait, searching for updates on the web..."));
     }
 
+    // The page loads nothing it names, not even a file of this computer.
+    void pageLoadsNothingElse()
+    {
+        writeFile(desktopPath("picture.png"), "not really a picture");
+        QTextBrowser *viewer = UpdateDlg()->HTMLViewer1();
+        QVERIFY(!viewer->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(desktopPath("picture.png"))).isValid());
+        QVERIFY(!viewer->loadResource(QTextDocument::StyleSheetResource, QUrl::fromLocalFile(desktopPath("picture.png"))).isValid());
+        QVERIFY(viewer->loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(desktopPath("picture.png"))).isValid());
+        QFile::remove(desktopPath("picture.png"));
+    }
+
     void ticksAndTheQuestion()
     {
         Velantoris::UpdateDlg *d = UpdateDlg();

@@ -24,6 +24,17 @@
 namespace {
 QPointer<Velantoris::UpdateDlg> theDialog;
 
+// A downloaded page is shown as it is: nothing it names (pictures, style sheets, other
+// files of this computer) is loaded.
+class PageViewer : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        return type == QTextDocument::HtmlResource ? QTextBrowser::loadResource(type, name) : QVariant();
+    }
+};
+
 const QString PageBaseName = QStringLiteral("DescriptionVelantoris");
 const QString PageExtension = QStringLiteral(".html");
 } // namespace
@@ -47,8 +58,8 @@ UpdateDlg::UpdateDlg()
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
-    // Shows local pages only: it fetches nothing from the network and runs no script.
-    m_HTMLViewer1 = new QTextBrowser(this);
+    // Shows the downloaded page only: it fetches nothing and runs no script.
+    m_HTMLViewer1 = new PageViewer(this);
     m_HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
     m_HTMLViewer1->setGeometry(20, 14, 536, 139);
     m_HTMLViewer1->setOpenLinks(false);
