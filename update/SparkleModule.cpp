@@ -70,7 +70,7 @@ void InitSparkle()
             return;
         }
         auto *updater = new TSUUpdater;
-        // Released with the application object, while its windows can still go.
+        // The application object owns it and releases it as it goes.
         updater->setParent(::App());
         Sparkle = updater;
         Sparkle->CheckVersion();
