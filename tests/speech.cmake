@@ -1,2 +1,4 @@
 # The speech synthesizer, with real audio: records the sound server, so it runs alone.
 velantoris_add_test(NSSpeechSynthesizerMBSTest SOURCES NSSpeechSynthesizerMBSTest.cpp SOUND)
+# Start and quit, again and again: no run may hang at exit. Its sound server is its own.
+velantoris_add_test(StartQuitTest SOURCES StartQuitTest.cpp)

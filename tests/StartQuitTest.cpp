@@ -1,0 +1,117 @@
+// Starting the application and quitting it at once, 300 times, with the click sound still
+// being played: every run ends, within a second of the quit. Half of the runs have a sound
+// server (a private one, so that no other test hears the clicks), half have none.
+#include "app/App.h"
+#include "app/BundleResources.h"
+#include "app/StartUp.h"
+#include "platform/GuardedApplication.h"
+#include "platform/Sound.h"
+#include "support/PrivateSoundServer.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int kRuns = 150;     // per row
+constexpr int kParallel = 4;   // runs at a time
+constexpr int kQuitBoundMs = 1000;
+constexpr int kStartBoundMs = 60000;
+const char *const kQuitLine = "quitting\n";
+
+// The child: the application's own start, a click, and the menu's Quit straight away.
+int startClickAndQuit(int argc, char **argv)
+{
+    Velantoris::App app(argc, argv);
+    Velantoris::StartUpRoutine(app);
+    Guard::call([&app] { app.Event_Open(); });
+    if (Sound *sound = click())
+        sound->Play();
+    QTimer::singleShot(0, &app, [&app] {
+        std::fputs(kQuitLine, stdout);
+        std::fflush(stdout);
+        app.QuitRequested();
+    });
+    return app.exec();
+}
+} // namespace
+
+class StartQuitTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyRunEndsPromptly_data()
+    {
+        QTest::addColumn<bool>("withServer");
+        QTest::newRow("with a sound server") << true;
+        QTest::newRow("without a sound server") << false;
+    }
+
+    void everyRunEndsPromptly()
+    {
+        QFETCH(bool, withServer);
+        PrivateSoundServer server;
+        QProcessEnvironment env;
+        if (withServer) {
+            QVERIFY2(server.start(), qPrintable(server.errorString()));
+            env = server.environment();
+        } else {
+            env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/velantoris-no-server"));
+        }
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        int started = 0, ended = 0;
+        QStringList failures;
+        QEventLoop loop;
+        std::function<void()> launch = [&] {
+            if (started == kRuns)
+                return;
+            const int run = ++started;
+            auto *child = new QProcess(&loop);
+            child->setProcessEnvironment(env);
+            child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            auto *limit = new QTimer(child);
+            limit->setSingleShot(true);
+            // Until the quit, only a generous bound; after it, the second the run is allowed.
+            limit->start(kStartBoundMs);
+            connect(limit, &QTimer::timeout, child, [child] { child->kill(); });
+            connect(child, &QProcess::readyReadStandardOutput, child, [child, limit] {
+                if (child->readAllStandardOutput().contains("quitting"))
+                    limit->start(kQuitBoundMs);
+            });
+            connect(child, &QProcess::finished, &loop, [&, child, run](int code, QProcess::ExitStatus status) {
+                if (status != QProcess::NormalExit || code != 0)
+                    failures << QStringLiteral("run %1: %2 (exit code %3)")
+                                    .arg(run)
+                                    .arg(status == QProcess::NormalExit ? QStringLiteral("ended") : QStringLiteral("did not end in time"))
+                                    .arg(code);
+                child->deleteLater();
+                if (++ended == kRuns)
+                    loop.quit();
+                else
+                    launch();
+            });
+            child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-click-and-quit")});
+        };
+        for (int i = 0; i < kParallel; ++i)
+            launch();
+        loop.exec();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--start-click-and-quit") == 0)
+        return startClickAndQuit(argc, argv);
+    QCoreApplication app(argc, argv);
+    StartQuitTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "StartQuitTest.moc"
