@@ -79,17 +79,21 @@ private Q_SLOTS:
             limit->setSingleShot(true);
             // Until the quit, only a generous bound; after it, the second the run is allowed.
             limit->start(kStartBoundMs);
-            connect(limit, &QTimer::timeout, child, [child] { child->kill(); });
+            connect(limit, &QTimer::timeout, child, [child] {
+                child->setProperty("killed", true);
+                child->kill();
+            });
             connect(child, &QProcess::readyReadStandardOutput, child, [child, limit] {
                 if (child->readAllStandardOutput().contains("quitting"))
                     limit->start(kQuitBoundMs);
             });
             connect(child, &QProcess::finished, &loop, [&, child, run](int code, QProcess::ExitStatus status) {
-                if (status != QProcess::NormalExit || code != 0)
-                    failures << QStringLiteral("run %1: %2 (exit code %3)")
-                                    .arg(run)
-                                    .arg(status == QProcess::NormalExit ? QStringLiteral("ended") : QStringLiteral("did not end in time"))
-                                    .arg(code);
+                if (child->property("killed").toBool())
+                    failures << QStringLiteral("run %1 did not end in time").arg(run);
+                else if (status != QProcess::NormalExit)
+                    failures << QStringLiteral("run %1 crashed (signal %2)").arg(run).arg(code);
+                else if (code != 0)
+                    failures << QStringLiteral("run %1 ended with exit code %2").arg(run).arg(code);
                 child->deleteLater();
                 if (++ended == kRuns)
                     loop.quit();

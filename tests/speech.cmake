@@ -2,3 +2,5 @@
 velantoris_add_test(NSSpeechSynthesizerMBSTest SOURCES NSSpeechSynthesizerMBSTest.cpp SOUND)
 # Start and quit, again and again: no run may hang at exit. Its sound server is its own.
 velantoris_add_test(StartQuitTest SOURCES StartQuitTest.cpp)
+# Speech while a sound server stops and starts again (its own server).
+velantoris_add_test(SoundServerRestartTest SOURCES SoundServerRestartTest.cpp)
