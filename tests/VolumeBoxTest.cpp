@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +45,15 @@ void clickArrow(bool up)
 {
     UpDownArrows *arrows = volumeBox()->ArrowUDC();
     QTest::mouseClick(up ? arrows->upButton() : arrows->downButton(), Qt::LeftButton);
+}
+
+// Every channel of the default sink is at that percentage (the volume is set on a thread
+// of its own, so callers wait for it).
+bool sinkAt(int percent)
+{
+    const QList<int> percents = defaultSinkPercents();
+    return !percents.isEmpty()
+           && std::all_of(percents.cbegin(), percents.cend(), [percent](int p) { return p == percent; });
 }
 
 qint64 clicksPlayed()
@@ -101,8 +111,7 @@ private Q_SLOTS:
         clickArrow(true);
         QCOMPARE(field()->text(), QStringLiteral("0.6"));
         QCOMPARE(DivivMabo::SoundVolume, 0.6);
-        for (int percent : defaultSinkPercents())
-            QCOMPARE(percent, 60);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkAt(60), 10000);
         QCOMPARE(clicksPlayed(), before + 1);
         QVERIFY(boxes.boxes.isEmpty());
     }
@@ -117,8 +126,7 @@ private Q_SLOTS:
         }
         QCOMPARE(volumeBox()->GetValue(), 0.0);
         QCOMPARE(DivivMabo::SoundVolume, 0.0);
-        for (int percent : defaultSinkPercents())
-            QCOMPARE(percent, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkAt(0), 10000);
 
         const QString shown = field()->text();
         const qint64 before = clicksPlayed();
@@ -155,6 +163,7 @@ private Q_SLOTS:
         QVERIFY(setDefaultSinkPercent(30));
         clickArrow(true);
         QCOMPARE(DivivMabo::SoundVolume, 0.4);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkAt(40), 10000);
         const qint64 before = clicksPlayed();
 
         field()->setFocus();
