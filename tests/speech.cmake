@@ -4,3 +4,4 @@ velantoris_add_test(NSSpeechSynthesizerMBSTest SOURCES NSSpeechSynthesizerMBSTes
 velantoris_add_test(StartQuitTest SOURCES StartQuitTest.cpp)
 # Speech while a sound server stops and starts again (its own server).
 velantoris_add_test(SoundServerRestartTest SOURCES SoundServerRestartTest.cpp)
+velantoris_add_test(SpeechAudioStreamTest SOURCES SpeechAudioStreamTest.cpp)
