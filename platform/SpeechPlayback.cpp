@@ -18,8 +18,10 @@ constexpr int kStartBufferMs = 40;
 // Synthesized audio waiting for the server. Synthesis is hundreds of times faster than
 // speech, so this only needs to cover the gap between two feeds.
 constexpr int kStreamBufferMs = 1000;
-// How often the connection's thread tops the server up, besides the server's own requests.
+// How often the connection's thread tops the server up, besides the server's own requests;
+// more often until the first samples are there, which is when the user waits for them.
 constexpr pa_usec_t kFeedIntervalUs = 5 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kFirstFeedIntervalUs = PA_USEC_PER_MSEC;
 // Opening the output: a server that does not answer within this time counts as none.
 constexpr int kOpenDeadlineMs = 1000;
 // Margin past the expected end of playback after which an utterance whose server never
@@ -174,13 +176,15 @@ bool SpeechPlayback::openStream()
     m_draining = false;
     m_startClock.start();
     m_feedTimer = pa_context_rttime_new(
-        m_pulse->context(), pa_rtclock_now() + kFeedIntervalUs,
+        m_pulse->context(), pa_rtclock_now() + kFirstFeedIntervalUs,
         [](pa_mainloop_api *, pa_time_event *timer, const timeval *, void *data) {
             auto *self = static_cast<SpeechPlayback *>(data);
             self->feed();
             if (self->m_feedTimer == timer && self->m_pulse->context())
                 pa_context_rttime_restart(self->m_pulse->context(), timer,
-                                          pa_rtclock_now() + kFeedIntervalUs);
+                                          pa_rtclock_now()
+                                              + (self->m_audioBytes == 0 ? kFirstFeedIntervalUs
+                                                                         : kFeedIntervalUs));
         },
         this);
     return true;

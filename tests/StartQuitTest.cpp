@@ -1,6 +1,7 @@
 // Starting the application and quitting it at once, 300 times, with the click sound still
 // being played: every run ends, within a second of the quit. Half of the runs have a sound
-// server (a private one, so that no other test hears the clicks), half have none.
+// server (a private one, so that no other test hears the clicks), half have none. Quitting
+// in the middle of a reading ends as promptly.
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/StartUp.h"
@@ -8,7 +9,10 @@
 #include "platform/Sound.h"
 #include "support/PrivateSoundServer.h"
 
+#include "app/MW.h"
+
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -17,21 +21,28 @@
 #include <vector>
 
 namespace {
-constexpr int kRuns = 150;     // per row
+constexpr int kRuns = 150;     // per row of quick quits
+constexpr int kReadingRuns = 40;
 constexpr int kParallel = 4;   // runs at a time
 constexpr int kQuitBoundMs = 1000;
 constexpr int kStartBoundMs = 60000;
 const char *const kQuitLine = "quitting\n";
 
-// The child: the application's own start, a click, and the menu's Quit straight away.
-int startClickAndQuit(int argc, char **argv)
+// The child: the application's own start, a click (or Read, then a moment of reading), and
+// the menu's Quit.
+int startClickAndQuit(int argc, char **argv, bool reading)
 {
     Velantoris::App app(argc, argv);
     Velantoris::StartUpRoutine(app);
     Guard::call([&app] { app.Event_Open(); });
-    if (Sound *sound = click())
+    if (reading) {
+        MW()->TA()->setPlainText(QString(QStringLiteral("Quitting in the middle of a reading. ")).repeated(20000));
+        app.SomeThingHasChanged = false; // nothing to save: Quit asks nothing
+        MW()->CnvsLire_MouseDown(0, 0);
+    } else if (Sound *sound = click()) {
         sound->Play();
-    QTimer::singleShot(0, &app, [&app] {
+    }
+    QTimer::singleShot(reading ? 300 : 0, &app, [&app] {
         std::fputs(kQuitLine, stdout);
         std::fflush(stdout);
         app.QuitRequested();
@@ -47,13 +58,17 @@ private Q_SLOTS:
     void everyRunEndsPromptly_data()
     {
         QTest::addColumn<bool>("withServer");
-        QTest::newRow("with a sound server") << true;
-        QTest::newRow("without a sound server") << false;
+        QTest::addColumn<bool>("reading");
+        QTest::newRow("with a sound server") << true << false;
+        QTest::newRow("without a sound server") << false << false;
+        QTest::newRow("while reading") << true << true;
     }
 
     void everyRunEndsPromptly()
     {
         QFETCH(bool, withServer);
+        QFETCH(bool, reading);
+        const int runs = reading ? kReadingRuns : kRuns;
         PrivateSoundServer server;
         QProcessEnvironment env;
         if (withServer) {
@@ -69,7 +84,7 @@ private Q_SLOTS:
         QStringList failures;
         QEventLoop loop;
         std::function<void()> launch = [&] {
-            if (started == kRuns)
+            if (started == runs)
                 return;
             const int run = ++started;
             auto *child = new QProcess(&loop);
@@ -95,12 +110,13 @@ private Q_SLOTS:
                 else if (code != 0)
                     failures << QStringLiteral("run %1 ended with exit code %2").arg(run).arg(code);
                 child->deleteLater();
-                if (++ended == kRuns)
+                if (++ended == runs)
                     loop.quit();
                 else
                     launch();
             });
-            child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-click-and-quit")});
+            child->start(QCoreApplication::applicationFilePath(),
+                         {reading ? QStringLiteral("--start-read-and-quit") : QStringLiteral("--start-click-and-quit")});
         };
         for (int i = 0; i < kParallel; ++i)
             launch();
@@ -112,7 +128,9 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], "--start-click-and-quit") == 0)
-        return startClickAndQuit(argc, argv);
+        return startClickAndQuit(argc, argv, false);
+    if (argc == 2 && qstrcmp(argv[1], "--start-read-and-quit") == 0)
+        return startClickAndQuit(argc, argv, true);
     QCoreApplication app(argc, argv);
     StartQuitTest test;
     return QTest::qExec(&test, argc, argv);
