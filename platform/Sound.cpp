@@ -40,7 +40,7 @@ Wave readWave(const QString &path)
         }
         pos = body + qsizetype(size) + (size & 1);
     }
-    if (bits != 16 || wave.channels < 1 || wave.channels > PA_CHANNELS_MAX || wave.sampleRate <= 0
+    if (bits != 16 || wave.channels < 1 || wave.channels > int(PA_CHANNELS_MAX) || wave.sampleRate <= 0
         || wave.samples.size() < 2 * wave.channels)
         return {};
     wave.samples.truncate(wave.samples.size() - wave.samples.size() % (2 * wave.channels));

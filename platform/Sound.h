@@ -18,7 +18,6 @@ public:
     ~Sound() override;
 
     // 0 to 100; stays on the object for later players.
-    int Volume() const { return m_volume; }
     void SetVolume(int volume);
     // Starts the sound from its beginning (cutting off a play of it still sounding).
     void Play();

@@ -106,23 +106,15 @@ bool SpeechPlayback::start(QObject *owner, std::function<void(bool)> onFinished,
     return true;
 }
 
-bool SpeechPlayback::openStream()
+bool SpeechPlayback::connectStream(QDeadlineTimer deadline)
 {
-    PulseClient::Locker lock(*m_pulse);
-    const QDeadlineTimer deadline(kOpenDeadlineMs);
-    // A connection lost since the last utterance (a server stopped or restarted) is made
-    // again here.
-    if (!m_pulse->waitUntilReady(deadline)) {
-        qCInfo(lcSpeech) << "no sound server answers";
-        return false;
-    }
+    const uint32_t bytesPerMs = uint32_t(m_sampleRate) * 2 / 1000;
     const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(m_sampleRate), 1};
     m_output = pa_stream_new(m_pulse->context(), "Speech", &spec, nullptr);
     if (!m_output) {
         qCWarning(lcSpeech) << "no playback stream could be made";
         return false;
     }
-    ++m_utterance;
     pa_stream_set_state_callback(
         m_output,
         [](pa_stream *output, void *data) {
@@ -143,7 +135,6 @@ bool SpeechPlayback::openStream()
                 self->feed();
         },
         this);
-    const uint32_t bytesPerMs = uint32_t(m_sampleRate) * 2 / 1000;
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = bytesPerMs * kServerBufferMs;
@@ -167,9 +158,33 @@ bool SpeechPlayback::openStream()
         }
         m_pulse->waitFor(deadline);
     }
+    return true;
+}
+
+bool SpeechPlayback::openStream()
+{
+    PulseClient::Locker lock(*m_pulse);
+    const QDeadlineTimer deadline(kOpenDeadlineMs);
+    ++m_utterance;
+    // A connection lost since the last utterance (a server stopped or restarted) is made
+    // again here; one that still looked alive but died under the new stream gets a second
+    // try, so that the first Read after a restart is heard.
+    bool opened = false;
+    for (int attempt = 0; attempt < 2 && !opened; ++attempt) {
+        if (!m_pulse->waitUntilReady(deadline)) {
+            qCInfo(lcSpeech) << "no sound server answers";
+            return false;
+        }
+        opened = connectStream(deadline);
+        if (!opened && m_pulse->isReady())
+            return false; // the server itself refused the stream
+    }
+    if (!opened)
+        return false;
 
     m_stream = std::make_shared<SpeechAudioStream>(qsizetype(m_sampleRate) * 2 * kStreamBufferMs
                                                    / 1000);
+    const qsizetype bytesPerMs = qsizetype(m_sampleRate) * 2 / 1000;
     if (m_chunk.isEmpty())
         m_chunk.resize(qsizetype(bytesPerMs) * kServerBufferMs);
     m_audioBytes = 0;

@@ -11,6 +11,7 @@
 // Every start asks the server again, connecting afresh when the last connection is gone,
 // so speech comes back at the first Read after a sound server answers again.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -56,6 +57,8 @@ private:
     explicit SpeechPlayback(QObject *parent);
 
     bool openStream();
+    // Locked: opens the speech stream on the connection, ready to take samples.
+    bool connectStream(QDeadlineTimer deadline);
     void end(bool finished, bool notifyOwner);
     // Connection thread, locked.
     void feed();

@@ -102,18 +102,28 @@ private Q_SLOTS:
                 if (child->readAllStandardOutput().contains("quitting"))
                     limit->start(kQuitBoundMs);
             });
-            connect(child, &QProcess::finished, &loop, [&, child, run](int code, QProcess::ExitStatus status) {
+            const auto done = [&, child] {
+                child->deleteLater();
+                if (++ended == runs)
+                    loop.quit();
+                else
+                    launch();
+            };
+            connect(child, &QProcess::finished, &loop, [&, child, run, done](int code, QProcess::ExitStatus status) {
                 if (child->property("killed").toBool())
                     failures << QStringLiteral("run %1 did not end in time").arg(run);
                 else if (status != QProcess::NormalExit)
                     failures << QStringLiteral("run %1 crashed (signal %2)").arg(run).arg(code);
                 else if (code != 0)
                     failures << QStringLiteral("run %1 ended with exit code %2").arg(run).arg(code);
-                child->deleteLater();
-                if (++ended == runs)
-                    loop.quit();
-                else
-                    launch();
+                done();
+            });
+            // A child that could not even start gives no finished signal.
+            connect(child, &QProcess::errorOccurred, &loop, [&, child, run, done](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                failures << QStringLiteral("run %1 did not start: %2").arg(run).arg(child->errorString());
+                done();
             });
             child->start(QCoreApplication::applicationFilePath(),
                          {reading ? QStringLiteral("--start-read-and-quit") : QStringLiteral("--start-click-and-quit")});
