@@ -13,6 +13,7 @@
 #include "support/Pactl.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/MonitorRecorder.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -108,12 +109,19 @@ private Q_SLOTS:
     void upArrowSetsTheSystemVolumeAndClicks()
     {
         const qint64 before = clicksPlayed();
+        MonitorRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
         clickArrow(true);
         QCOMPARE(field()->text(), QStringLiteral("0.6"));
         QCOMPARE(DivivMabo::SoundVolume, 0.6);
         QTRY_VERIFY_WITH_TIMEOUT(sinkAt(60), 10000);
         QCOMPARE(clicksPlayed(), before + 1);
         QVERIFY(boxes.boxes.isEmpty());
+        // The click is heard (it goes out once the click's own connection is ready).
+        QTest::qWait(1000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
+        QVERIFY2(recorder.peakAmplitude() > MonitorRecorder::kDefaultThreshold,
+                 qPrintable(QString::number(recorder.peakAmplitude())));
     }
 
     // Down to silence one step at a time, each step heard; one more click stays there.
