@@ -2,6 +2,7 @@
 
 #include "app/DivivMabo.h"
 #include "app/MainMenuBar.h"
+#include "localisation/AboutDlg.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/WTextSize.h"
 #include "platform/Exceptions.h"
@@ -82,8 +83,8 @@ void App::DoHelp()
     MessageBoxSeam::MsgBox(DivivBasic::StrNoHelp, MessageBoxSeam::IconNote, QString());
 }
 
-bool App::_AidePreferences_Action() { return false; }
-bool App::_AideApropos_Action() { return true; }
+bool App::_AidePreferences_Action() { DoPrefs(); return false; }
+bool App::_AideApropos_Action() { ::AboutDlg()->exec(); return true; }
 bool App::_FilePrtOptions_Action() { return false; }
 bool App::_AideHelp_Action() { DoHelp(); return true; }
 bool App::_MenuShowHideTools_Action() { return false; }

@@ -106,7 +106,14 @@ public:
 
     void UpdateMenus();
     bool DoClose();
+    // The preferences dialog: fills it, shows it modally and applies or undoes its outcome.
+    void DoPrefs();
+    // The local addresses for the About box, and whether its web link shows.
+    void GetNetworkInterface();
     void DoHelp();
+    // The current date and time: "LONG" or "SHORT" date with the long time, any case; any
+    // other kind gives an empty text.
+    static QString GetDateTimeStr(const QString &kind);
     void Constructor();
 
     // The version text ("Version a.b.c (Build n)") and the main window's title.

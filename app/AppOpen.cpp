@@ -81,6 +81,9 @@ void App::Event_Open()
     ModMenuRecents20140124::SetRecentsMenus();
     DivivBasic::SetLangage();
 
+    // 21. The addresses the About box shows, and whether its web link does.
+    GetNetworkInterface();
+
     // 22 to 25.
     mw->setWindowTitle(title);
     SomeThingHasChanged = false;
@@ -111,7 +114,10 @@ void App::Event_Open()
     if (notNil(mw->LBVoice())->ListCount() > 0)
         mw->InitVoice();
 
-    // 31. The saved voice greets.
+    // 31. The saved voice greets. A saved row beyond the installed voices (a voice removed
+    // since) counts as no saved voice, rather than an error at every start.
+    if (DivivMabo::LangageIndex >= mw->LBVoice()->ListCount())
+        DivivMabo::LangageIndex = -1;
     if (DivivMabo::LangageIndex > -1) {
         mw->SetTheLangage(DivivMabo::LangageIndex, true);
         mw->LBVoice()->SetScrollPosition(DivivMabo::LangageIndex);
