@@ -157,10 +157,11 @@ void PrefsDlg::Init()
 
     notNil(m_CBPortrait)->setText(DivivBasic::CBOrientationPortrait);
     notNil(m_CBLandscape)->setText(DivivBasic::CBOrientationLandscape);
-    if (Orientation == 1)
-        m_CBPortrait->setChecked(true);
-    else
-        m_CBLandscape->setChecked(true);
+    // The boxes report only clicks, so the one set here brings its partner along, as its
+    // own handler would.
+    const bool portrait = Orientation == 1;
+    m_CBPortrait->setChecked(portrait);
+    m_CBLandscape->setChecked(!portrait);
 
     AutoLangModule::SetPrefsLangage();
 
