@@ -15,6 +15,7 @@
 #include "platform/ListBox.h"
 #include "platform/PopupMenu.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalRun.h"
 #include "support/MonitorRecorder.h"
 #include "support/PreferencesFile.h"
 #include "support/UserChoice.h"
@@ -105,17 +106,10 @@ private:
     // and then leaves with Ok or Cancel. Returns the command's result.
     bool runPrefs(const std::function<void()> &act, bool ok)
     {
-        // Shown anew from the main window, as the menu command is.
-        MW()->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(MW())); }();
         bool active = false;
-        QTimer::singleShot(0, this, [&] {
-            active = QTest::qWaitFor([] { return dlg()->isActiveWindow(); }, 5000);
-            if (active)
-                act();
-            QTest::mouseClick(ok ? dlg()->PBOk() : dlg()->PBCancel(), Qt::LeftButton);
-        });
-        const bool handled = App()->_AidePreferences_Action();
+        const bool handled = runModal(
+            this, [] { return static_cast<QDialog *>(dlg()); }, [] { return App()->_AidePreferences_Action(); }, act,
+            [ok] { return static_cast<QAbstractButton *>(ok ? dlg()->PBOk() : dlg()->PBCancel()); }, active);
         [&] { QVERIFY(active); }();
         return handled;
     }
