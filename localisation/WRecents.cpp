@@ -93,8 +93,10 @@ void WRecents::closeEvent(QCloseEvent *event)
 
 void WRecents::Event_Activate()
 {
-    Velantoris::MW *mw = notNil(::MW());
-    move(NumberFormat::ToInt32(mw->x() + (mw->width() - width()) / 2.0), mw->y() + 48);
+    // Centred over the main window, near its top; both measured without their frames.
+    const QRect main = notNil(::MW())->geometry();
+    const QPoint content(NumberFormat::ToInt32(main.left() + (main.width() - width()) / 2.0), main.top() + 48);
+    move(content - (geometry().topLeft() - pos()));
     Init();
 }
 

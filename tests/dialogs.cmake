@@ -3,3 +3,4 @@
 # every text in its place after a switch of language in the preferences dialog.
 velantoris_add_test(PrefsDlgTest SOURCES PrefsDlgTest.cpp SOUND ENV "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8")
 velantoris_add_test(AboutDlgTest SOURCES AboutDlgTest.cpp)
+velantoris_add_test(WRecentsTest SOURCES WRecentsTest.cpp)
