@@ -4,3 +4,4 @@
 velantoris_add_test(PrefsDlgTest SOURCES PrefsDlgTest.cpp SOUND ENV "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8")
 velantoris_add_test(AboutDlgTest SOURCES AboutDlgTest.cpp)
 velantoris_add_test(WRecentsTest SOURCES WRecentsTest.cpp)
+velantoris_add_test(LanguageSwitchTest SOURCES LanguageSwitchTest.cpp ENV "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8")
