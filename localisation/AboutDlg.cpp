@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -36,6 +37,17 @@ void setInk(QWidget *w, bool link, int pointSize)
     f.setPointSize(pointSize);
     f.setUnderline(link);
     w->setFont(f);
+}
+
+// The labels are one line in a fixed width: a text longer than the width (a long German
+// line, a large desktop font) is shown in a smaller size rather than cut off.
+void fitText(QLabel *l, int pointSize)
+{
+    QFont f = l->font();
+    f.setPointSize(pointSize);
+    while (f.pointSize() > 7 && QFontMetrics(f).horizontalAdvance(l->text()) > l->width())
+        f.setPointSize(f.pointSize() - 1);
+    l->setFont(f);
 }
 
 template <typename L>
@@ -178,8 +190,17 @@ bool AboutDlg::STmailName_MouseDown(int, int)
 void AboutDlg::STmailName_MouseEnter() { notNil(m_STmailName)->setCursor(Qt::PointingHandCursor); }
 void AboutDlg::STmailName_MouseExit() { notNil(m_STmailName)->setCursor(Qt::ArrowCursor); }
 
-void AboutDlg::STSystem_Open() { notNil(m_STSystem)->setText(SystemInformationMBS::OSVersionString()); }
-void AboutDlg::STSystemName_Open() { notNil(m_STSystemName)->setText(SystemInformationMBS::OSName()); }
+void AboutDlg::STSystem_Open()
+{
+    notNil(m_STSystem)->setText(SystemInformationMBS::OSVersionString());
+    fitText(m_STSystem, 12);
+}
+
+void AboutDlg::STSystemName_Open()
+{
+    notNil(m_STSystemName)->setText(SystemInformationMBS::OSName());
+    fitText(m_STSystemName, 12);
+}
 
 void AboutDlg::Event_Open() { Init(); }
 void AboutDlg::Event_Activate() { Init(); }
@@ -212,6 +233,10 @@ void AboutDlg::Init()
     systemName->move(systemName->x(), system->y() + system->height() + 5);
     ok->move(ok->x(), systemName->y() + 32);
     setFixedSize(width(), ok->y() + ok->height() + 20);
+
+    for (QLabel *l : {m_STCopyright, m_STVersion, m_STLocalIP, m_STUpdate, m_STemailTo, static_cast<QLabel *>(m_STURL),
+                      static_cast<QLabel *>(m_STmailName)})
+        fitText(l, 11);
 }
 
 } // namespace Velantoris

@@ -97,8 +97,6 @@ PrefsDlg::PrefsDlg()
     m_PPVoice = new PopupMenu(this);
     m_PPVoice->setObjectName(QStringLiteral("PPVoice"));
     m_PPVoice->setGeometry(139, 131, 179, 20);
-    // 131 voices: the list scrolls rather than covering the screen.
-    m_PPVoice->setMaxVisibleItems(20);
 
     for (QWidget *w : std::initializer_list<QWidget *>{m_PBOk, m_PBCancel, m_PPLangage, m_STLangage,
                                                        m_STOrientation, m_CBPortrait, m_CBLandscape})
