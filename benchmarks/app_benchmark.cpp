@@ -9,6 +9,8 @@
 #include "app/MW.h"
 #include "app/StartUp.h"
 #include "localisation/ModMenuRecents20140124.h"
+#include "localisation/PrefsDlg.h"
+#include "platform/PopupMenu.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
 
@@ -137,6 +139,20 @@ void measurePreferences(const QTemporaryDir &dir)
     std::printf("read the preferences file with %d recent files: median %.2f ms  target < 5 ms\n",
                 ModMenuRecents20140124::NbrRecents, median(readMs));
 }
+// What the preferences dialog does each time it opens: the voice popup refilled from the
+// main list, the language popup, the texts and places.
+void measurePreferencesDialog()
+{
+    std::vector<double> ms;
+    for (int run = 0; run < 30; ++run) {
+        QElapsedTimer t;
+        t.start();
+        ::PrefsDlg()->Init();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("open the preferences dialog with %d voices (its set-up): median %.2f ms  target < 100 ms\n",
+                ::PrefsDlg()->PPVoice()->count(), median(ms));
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -160,5 +176,6 @@ int main(int argc, char **argv)
     measureDocuments(dir, "1000-character paragraphs",
                      QByteArray("Velantoris reads the document aloud, sentence after sentence. ").repeated(16) + "\n");
     measurePreferences(dir);
+    measurePreferencesDialog();
     return 0;
 }
