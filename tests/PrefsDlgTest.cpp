@@ -225,6 +225,38 @@ private Q_SLOTS:
         QCOMPARE(DivivBasic::Langage, AutoLangModule::LangageFromText(AutoLangModule::kAutoLangage()));
     }
 
+    // The language rows are always the four of the current language, and the row of the
+    // current choice is selected; a language beyond 2 selects no row, -1 selects row 0.
+    void languageRowsAndTheCurrentChoice_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("automatic, German") << 2 << true << 0 << "Automatik";
+        QTest::newRow("fixed German") << 2 << false << 3 << "Automatik";
+        QTest::newRow("fixed French") << 1 << false << 2 << "Automatique";
+        QTest::newRow("fixed English") << 0 << false << 1 << "Automatic";
+        QTest::newRow("language 3") << 3 << false << -1 << "Automatic";
+        QTest::newRow("language -1") << -1 << false << 0 << "Automatic";
+    }
+    void languageRowsAndTheCurrentChoice()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, automatic);
+        QFETCH(int, row);
+        QFETCH(QString, first);
+        DivivBasic::Langage = language;
+        DivivBasic::SetLangage();
+        AutoLangModule::Automatic = automatic;
+        AutoLangModule::SetPrefsLangage();
+        AutoLangModule::SetPrefsLangage();
+        QCOMPARE(dlg()->PPLangage()->count(), 4);
+        QCOMPARE(dlg()->PPLangage()->itemText(0), first);
+        QCOMPARE(dlg()->PPLangage()->currentIndex(), row);
+        QCOMPARE(DivivBasic::Langage, language);
+    }
+
     // Refilling and selecting from code runs no handler: opening the dialog applies no
     // language and speaks nothing, and the language rows never pile up.
     void codeChangesRunNoHandler()
