@@ -10,6 +10,7 @@
 #include "localisation/AboutDlg.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/PrefsDlg.h"
+#include "localisation/WRecents.h"
 #include "platform/Label.h"
 #include "platform/PopupMenu.h"
 #include "support/AppTestMain.h"
@@ -269,6 +270,28 @@ private Q_SLOTS:
     {
         Velantoris::StartUpRoutine(*App());
         App()->Event_Open();
+    }
+
+    // The first application of the texts at start-up made the About box, the preferences
+    // dialog and the recent-files window, hidden, each at its place in the order: the About
+    // box before any text (its first set-up saw a button height of 0), the preferences dialog
+    // after the shared texts but before the application's own (its voice label empty).
+    void windowsMadeHiddenAtStartUp()
+    {
+        Velantoris::AboutDlg *about = ::AboutDlg();
+        QVERIFY(!about->isVisible());
+        QCOMPARE(about->height(), 497);
+        QCOMPARE(about->STmailName()->text(), QStringLiteral("Tobrel Brunelvast"));
+        QCOMPARE(about->STemailTo()->text(), QStringLiteral("Suggestions and comments, write to:"));
+        Velantoris::PrefsDlg *prefs = ::PrefsDlg();
+        QVERIFY(!prefs->isVisible());
+        QCOMPARE(prefs->windowTitle(), QStringLiteral("Preferences"));
+        QCOMPARE(prefs->LabelVoice()->text(), QString());
+        QCOMPARE(prefs->PPVoice()->currentIndex(), 0);
+        QVERIFY(prefs->CBLandscape()->isChecked());
+        QCOMPARE(prefs->PBCancel()->text(), QStringLiteral("Cancel"));
+        QVERIFY(!::WRecents()->isVisible());
+        QCOMPARE(::WRecents()->windowTitle(), QStringLiteral("Recent files"));
     }
 
     void everyTextInItsPlace_data()
