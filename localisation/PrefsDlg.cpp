@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QFontMetrics>
 
 namespace {
 QPointer<Velantoris::PrefsDlg> theDialog;
@@ -26,6 +29,26 @@ void setPointSize(QWidget *w, int size)
     QFont f = w->font();
     f.setPointSize(size);
     w->setFont(f);
+}
+
+// The language popup is 120 pixels wide: a language name longer than that ("Automatique",
+// a large desktop font) is shown in a smaller size rather than under the arrow.
+void fitRows(PopupMenu *popup, int pointSize)
+{
+    QFont f = popup->font();
+    f.setPointSize(pointSize);
+    const auto needed = [popup](const QFont &font) {
+        const QFontMetrics fm(font);
+        int widest = 0;
+        for (int i = 0; i < popup->count(); ++i)
+            widest = qMax(widest, fm.horizontalAdvance(popup->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(popup);
+        return popup->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, fm.height()), popup).width();
+    };
+    while (f.pointSize() > 7 && needed(f) > popup->width())
+        f.setPointSize(f.pointSize() - 1);
+    popup->setFont(f);
 }
 
 // Centred in the strip left of the icon.
@@ -173,6 +196,7 @@ void PrefsDlg::Init()
 
     PopupMenu *langages = notNil(m_PPLangage);
     langages->resize(120, langages->height());
+    fitRows(langages, 11);
     const QLabel *icon = notNil(m_ImageWell1);
     centreLeftOf(m_STLangage, icon);
     centreLeftOf(langages, icon);
@@ -200,6 +224,7 @@ void PrefsDlg::FixeLangage()
     DivivBasic::SetLangage();
     setWindowTitle(DivivBasic::PrefsDlgTitle);
     AutoLangModule::SetPrefsLangage();
+    fitRows(notNil(m_PPLangage), 11);
     notNil(m_STOrientation)->setText(DivivBasic::STOrientationText);
     notNil(m_CBPortrait)->setText(DivivBasic::CBOrientationPortrait);
     notNil(m_CBLandscape)->setText(DivivBasic::CBOrientationLandscape);
