@@ -61,6 +61,10 @@ void App::DoPrefs()
         Velantoris::MW *mw = notNil(::MW());
         mw->SetTheLangage(DivivMabo::LangageIndex, true);
         notNil(mw->LBVoice())->SetScrollPosition(qMax(0, DivivMabo::LangageIndex));
+        // Selecting the row from code runs none of the list's own handling, which would
+        // have saved the choice: save it here, so that the voice chosen is there at the
+        // next start.
+        WritePreferences();
     }
 
     HPixelsPerMM = HorizontalResolution / 25.4;

@@ -318,12 +318,11 @@ private Q_SLOTS:
     }
 
     // Ok with another voice: that voice becomes the main window's, selected and scrolled to
-    // the top of the list; the file is not written by the command.
+    // the top of the list, and the next start chooses it again.
     void okWithAnotherVoiceMakesItTheMainVoice()
     {
         DivivMabo::LangageIndex = 0;
         QVERIFY(App()->WritePreferences());
-        const auto before = preferencesFileLines();
         const int row = 5;
         QSignalSpy finished(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
         runPrefs([&] { choose(dlg()->PPVoice(), row); }, true);
@@ -331,8 +330,11 @@ private Q_SLOTS:
         QCOMPARE(MW()->LBVoice()->ListIndex(), row);
         QCOMPARE(MW()->LBVoice()->ScrollPosition(), row);
         QCOMPARE(MW()->LangueID, MW()->LBVoice()->CellTag(row, 0).toString());
-        QCOMPARE(preferencesFileLines(), before);
         QTRY_VERIFY_WITH_TIMEOUT(!MW()->MacSpeech->isSpeaking(), 20000);
+        const auto report = startAgain();
+        QCOMPARE(report.value("boxes"), QString());
+        QCOMPARE(report.value("row"), QString::number(row));
+        QCOMPARE(report.value("selected"), QString::number(row));
     }
 
     // Ok with the voice unchanged rewrites the file with the language, the automatic choice
