@@ -10,6 +10,7 @@
 #include "controls/CombiEditNumStd.h"
 #include "localisation/AutoLangModule.h"
 #include "localisation/DivivBasic.h"
+#include "localisation/LanguageTexts.h"
 #include "localisation/ModMenuRecents20140124.h"
 #include "platform/Exceptions.h"
 #include "platform/ListBox.h"
@@ -118,15 +119,11 @@ void App::Event_Open()
     SomeThingHasChanged = false;
     notNil(::MenuSave())->setVisible(false);
     notNil(::MenuShowHideTools())->setVisible(false);
-    {
-        QFont f = notNil(mw->TA())->font();
-        f.setPointSize(DivivMabo::TailleDuTexte);
-        mw->TA()->setFont(f);
-    }
+    mw->ApplyTextSize();
 
     // 26. The new document.
     DivivMabo::CurrentFolderItem.reset();
-    DivivMabo::CurrentFileName = QStringLiteral("Sans_Titre.txt");
+    DivivMabo::CurrentFileName = LanguageTexts::FirstDocumentName;
     DivivMabo::InitialDirectory = FolderItem(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 
     // 27. The volume box shows 0.5; the system volume is left as it is.

@@ -1,10 +1,10 @@
 #include "app/DivivMabo.h"
 
 #include "app/BundleResources.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Exceptions.h"
 #include "platform/Sound.h"
 #include "platform/SoundVolume.h"
-
 
 namespace DivivMabo {
 
@@ -27,6 +27,11 @@ QString StrGiveSaveName;
 QString StrVoiceChoice;
 QString StrTextSize;
 QString StrSoundVolume;
+
+void SetMaboLangage()
+{
+    TextTable::ApplyTexts(LanguageTexts::Mabo);
+}
 
 void AdjustSoundVolume(double value)
 {

@@ -8,6 +8,7 @@
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
+#include "localisation/LanguageTexts.h"
 #include "localisation/ModMenuRecents20140124.h"
 #include "platform/Exceptions.h"
 #include "platform/FileDialogSeam.h"
@@ -62,9 +63,7 @@ void App::ReadFile(const FolderItem &f)
     DivivMabo::CurrentFolderItem = f;
     DivivMabo::InitialDirectory = f.parent();
     SomeThingHasChanged = false;
-    QFont font = ta->font();
-    font.setPointSize(DivivMabo::TailleDuTexte);
-    ta->setFont(font);
+    notNil(::MW())->ApplyTextSize();
 }
 
 bool App::_MenuSave_Action()
@@ -104,8 +103,8 @@ void App::WriteFile(const FolderItem &f)
                                 ? DocumentText::encode(documentTextOf(ta), m_documentIsLatin1, m_documentBytes)
                                 : m_documentBytes;
     FolderItem file = f;
-    if (!file.WriteAll(data) || file.LastErrorCode != 0) {
-        MessageBoxSeam::MsgBox(QStringLiteral("La sauvegarde a échoué."));
+    if (!file.WriteAll(data) || file.LastErrorCode != FolderItem::NoError) {
+        MessageBoxSeam::MsgBox(LanguageTexts::SaveFailed);
         m_lastWriteFailed = true;
         return;
     }

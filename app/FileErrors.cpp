@@ -10,15 +10,15 @@ namespace Velantoris {
 bool App::AfficheFileError(const FolderItem &f)
 {
     const qint32 code = f.LastErrorCode;
-    if (code != 0)
+    if (code != FolderItem::NoError)
         TrouveFileErreur(f, code);
-    return code == 0;
+    return code == FolderItem::NoError;
 }
 
 bool App::AfficheFileError(const FolderItem &f, qint32 alsoSuccess)
 {
     const qint32 code = f.LastErrorCode;
-    if (code == 0 || code == alsoSuccess)
+    if (code == FolderItem::NoError || code == alsoSuccess)
         return true;
     TrouveFileErreur(f, code);
     return false;
@@ -29,12 +29,12 @@ void App::TrouveFileErreur(const FolderItem &f, qint32 code)
     const QString eol = QStringLiteral("\n");
     QString message;
     switch (code) {
-    case 100: message = f.displayName() + eol + DivivBasic::StrDestDoesNotExistError; break;
-    case 101: message = f.displayName() + eol + DivivBasic::StrFileNotFound; break;
-    case 102: message = f.displayName() + eol + DivivBasic::StrAccessDenied; break;
-    case 103: message = f.displayName() + eol + DivivBasic::StrNotEnoughMemory; break;
-    case 104: message = f.displayName() + eol + DivivBasic::StrFileInUse; break;
-    case 105: message = f.displayName() + eol + DivivBasic::StrInvalidName; break;
+    case FolderItem::DestDoesNotExist: message = f.displayName() + eol + DivivBasic::StrDestDoesNotExistError; break;
+    case FolderItem::FileNotFound: message = f.displayName() + eol + DivivBasic::StrFileNotFound; break;
+    case FolderItem::AccessDenied: message = f.displayName() + eol + DivivBasic::StrAccessDenied; break;
+    case FolderItem::NotEnoughMemory: message = f.displayName() + eol + DivivBasic::StrNotEnoughMemory; break;
+    case FolderItem::FileInUse: message = f.displayName() + eol + DivivBasic::StrFileInUse; break;
+    case FolderItem::InvalidName: message = f.displayName() + eol + DivivBasic::StrInvalidName; break;
     default:
         message = DivivBasic::StrIOError + f.displayName() + eol + DivivBasic::UnKnownError
                   + QStringLiteral(" (") + QString::number(code) + QStringLiteral(").");

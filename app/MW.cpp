@@ -9,6 +9,7 @@
 #include "app/Speech.h"
 #include "controls/CombiEditNumStd.h"
 #include "controls/Utilites_100.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/GuardedApplication.h"
@@ -173,7 +174,7 @@ void MW::Event_Open()
     CombiEditNumStd *box = notNil(CombiEditNumStd1());
     box->DispoLeg = 3;
     box->DispoArrow = 0;
-    box->SetText(QStringLiteral("Volume du son"));
+    box->SetText(LanguageTexts::VolumeCaption);
     box->Resize(3, 50, QColor(0x7F, 0x7F, 0x7F));
     box->SetMinValue(0.0);
     box->SetMaxValue(1.0);
@@ -208,6 +209,8 @@ void MW::Event_Open()
 
     // 8. Until a voice is chosen, the synthesizer's voice for an empty identifier.
     MacSpeech = new MyNSSpeechSynthesizerMBS(LangueID, this);
+    connect(MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking, this,
+            Guard::wrap([this](bool finished) { MacSpeech_didFinishSpeaking(finished); }));
 
     // 9. The left column, top to bottom, then centred on the text area's left edge.
     QLabel *label = notNil(LabelLangue());
@@ -266,6 +269,14 @@ void MW::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized))
         Guard::call([this] { Event_Restore(); });
+}
+
+void MW::ApplyTextSize()
+{
+    QPlainTextEdit *ta = notNil(TA());
+    QFont f = ta->font();
+    f.setPointSize(DivivMabo::TailleDuTexte);
+    ta->setFont(f);
 }
 
 void MW::Event_Resized() { DoResize(); }

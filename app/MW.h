@@ -101,6 +101,10 @@ public:
     void StopSpeaking();
     void SpeechUpdate();
     void SetTheLangage(qint32 row, bool changed);
+    // Shows the document at the stored text size, DivivMabo::TailleDuTexte.
+    void ApplyTextSize();
+    // The end of every utterance of MacSpeech, finished or interrupted, on the status line.
+    void MacSpeech_didFinishSpeaking(bool finished);
 
 protected:
     void SaySomething(const QString &text);
@@ -114,6 +118,8 @@ private:
     MW();
     friend Velantoris::MW *::MW();
     void createControls();
+    // Names the voice of a row in the label and sets it on MacSpeech; false when refused.
+    bool ChooseVoice(qint32 row);
     QAction *windowItem(const QString &name) const;
 
     QWidget *m_content = nullptr;

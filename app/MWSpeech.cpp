@@ -6,6 +6,7 @@
 #include "app/BundleResources.h"
 #include "app/DivivMabo.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/ListBox.h"
@@ -54,7 +55,12 @@ void MW::CnvsStop_MouseExit() { notNil(CnvsStop())->setCursor(Qt::ArrowCursor); 
 void MW::SaySomething(const QString &text)
 {
     if (!notNil(MacSpeech)->startSpeakingString(text))
-        MessageBoxSeam::MsgBox(QStringLiteral("Failed to speak!"));
+        MessageBoxSeam::MsgBox(LanguageTexts::FailedToSpeak);
+}
+
+void MW::MacSpeech_didFinishSpeaking(bool finished)
+{
+    notNil(Infos())->setText(finished ? LanguageTexts::ReadingFinished : LanguageTexts::ReadingInterrupted);
 }
 
 void MW::TA_TextChange()
@@ -88,9 +94,7 @@ void MW::LBVoice_Change()
 void MW::SetTheLangage(qint32 row, bool)
 {
     ListBox *list = notNil(LBVoice());
-    LangueID = list->CellTag(row, 0).toString();
-    notNil(LabelLangue())->setText(list->Cell(row, 0) + QLatin1Char(',') + list->Cell(row, 1));
-    if (!notNil(MacSpeech)->setVoice(LangueID))
+    if (!ChooseVoice(row))
         return;
     if (!MacSpeech->startSpeakingString(DivivMabo::StrHello))
         return;
@@ -98,6 +102,14 @@ void MW::SetTheLangage(qint32 row, bool)
     for (qint32 i = 0; i < list->ListCount(); ++i)
         list->SetSelected(i, false);
     list->SetSelected(row, true);
+}
+
+bool MW::ChooseVoice(qint32 row)
+{
+    ListBox *list = notNil(LBVoice());
+    LangueID = list->CellTag(row, 0).toString();
+    notNil(LabelLangue())->setText(list->Cell(row, 0) + QLatin1Char(',') + list->Cell(row, 1));
+    return notNil(MacSpeech)->setVoice(LangueID);
 }
 
 void MW::InitVoice()
@@ -115,10 +127,7 @@ void MW::InitVoice()
     }
     if (found < 0)
         return;
-    notNil(LabelLangue())->setText(list->Cell(found, 0) + QLatin1Char(',') + list->Cell(found, 1));
-    LangueID = list->Cell(found, 5);
-    delete MacSpeech;
-    MacSpeech = new MyNSSpeechSynthesizerMBS(LangueID, this);
+    ChooseVoice(found);
     SaySomething(DivivMabo::StrHello);
     DivivMabo::VoiceIsSelected = true;
 }

@@ -1,6 +1,7 @@
 #include "app/MainMenuBar.h"
 
 #include "app/App.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Exceptions.h"
 
 #include <QAction>
@@ -70,8 +71,8 @@ void MainMenuBar::Untitled0()
     appendItem(m, QStringLiteral("MenuSaveAs"), QStringLiteral("Save As"), QStringLiteral("Cmd+Shift+S"));
     appendItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"), QString(), true);
     appendItem(m, QStringLiteral("FilePrtOptions"), QStringLiteral("Mise en page..."), QString());
-    appendItem(m, QStringLiteral("MenuPrint"), QStringLiteral("Imprimer"), QStringLiteral("Cmd+P"));
-    QAction *quit = appendItem(m, QStringLiteral("FileQuit"), QStringLiteral("Quitter"), QStringLiteral("Cmd+Q"));
+    appendItem(m, QStringLiteral("MenuPrint"), LanguageTexts::MenuPrintCaption, QStringLiteral("Cmd+P"));
+    QAction *quit = appendItem(m, QStringLiteral("FileQuit"), LanguageTexts::FileQuitCaption, QStringLiteral("Cmd+Q"));
     quit->setMenuRole(QAction::QuitRole);
 }
 
@@ -86,7 +87,7 @@ void MainMenuBar::Untitled1()
     appendItem(m, QStringLiteral("EditEffacer"), QStringLiteral("Effacer"), QString());
     appendItem(m, QStringLiteral("UntitledMenu0"), QStringLiteral("-"), QString(), true);
     appendItem(m, QStringLiteral("EditSelectAll"), QStringLiteral("Tout Sélectionner"), QStringLiteral("Cmd+A"));
-    appendItem(m, QStringLiteral("MenuTextSize"), QStringLiteral("Taille du texte"), QString());
+    appendItem(m, QStringLiteral("MenuTextSize"), LanguageTexts::MenuTextSizeCaption, QString());
 }
 
 void MainMenuBar::Untitled2()

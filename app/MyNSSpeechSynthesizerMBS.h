@@ -1,6 +1,6 @@
 #pragma once
-// The synthesizer object through which the main window speaks everything: every utterance
-// ends by writing the status line.
+// The synthesizer object through which the main window speaks everything; the window
+// handles the end of each utterance (MW::MacSpeech_didFinishSpeaking).
 #include "platform/NSSpeechSynthesizerMBS.h"
 
 namespace Velantoris {
@@ -9,9 +9,6 @@ class MyNSSpeechSynthesizerMBS : public NSSpeechSynthesizerMBS {
     Q_OBJECT
 public:
     explicit MyNSSpeechSynthesizerMBS(const QString &voiceIdentifier, QObject *parent = nullptr);
-
-protected:
-    void Event_didFinishSpeaking(bool finished) override;
 };
 
 } // namespace Velantoris

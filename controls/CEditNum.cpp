@@ -3,7 +3,7 @@
 #include "controls/FamilyVersion.h"
 #include "controls/TFont.h"
 #include "controls/TextStyle.h"
-#include "localisation/DivivBasic.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
 #include "platform/NumberFormat.h"
@@ -93,22 +93,8 @@ bool CEditNum::event(QEvent *event)
 
 void CEditNum::SetLangage()
 {
-    switch (DivivBasic::Langage) {
-    case 0:
-        StrMin = QStringLiteral("The value (,) is less than the minimum allowed (");
-        StrMax = QStringLiteral("The value (,) is greater than the maximum allowed (");
-        break;
-    case 1:
-        StrMin = QStringLiteral("La valeur (,) est inférieure au minimum permis (");
-        StrMax = QStringLiteral("La valeur (,) est supérieure au maximum permis (");
-        break;
-    case 2:
-        StrMin = QStringLiteral("Der Wert (,) ist kleiner als die minimal zulässige (");
-        StrMax = QStringLiteral("Der Wert (,) ist größer als die maximal erlaubte (");
-        break;
-    default:
-        break; // an unknown language keeps the texts of the last known one
-    }
+    // An unknown language keeps the texts of the last known one.
+    TextTable::ApplyTexts(LanguageTexts::EditNum, this);
 }
 
 // ---- validation of the text ----

@@ -14,6 +14,9 @@ class TFont;
 
 class CEditNum : public QWidget {
     Q_OBJECT
+    // The bound messages of the interface language, set by SetLangage from its text table.
+    Q_PROPERTY(QString StrMin MEMBER StrMin)
+    Q_PROPERTY(QString StrMax MEMBER StrMax)
 public:
     explicit CEditNum(QWidget *parent = nullptr);
 

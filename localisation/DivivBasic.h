@@ -10,7 +10,7 @@ namespace DivivBasic {
 // 0 English, 1 French, 2 German; any other value passes unchanged and sets no text.
 extern qint32 Langage;
 
-// Texts of the current language.
+// Texts of the current language (their values: localisation/LanguageTexts.cpp).
 extern QString AboutDlgTitle;
 extern QString PrefsDlgTitle;
 extern QString STLangageText;
@@ -102,18 +102,5 @@ extern qint32 MWHeight;
 // the menu bar raises NilObjectException at that point; the items after it keep their
 // texts.
 void SetLangage();
-
-// Of three things, the one of the language: English for 0, French for 1, German for 2;
-// nothing for any other language, which sets no text.
-template <typename T>
-const T *ForLangage(qint32 langage, const T &english, const T &french, const T &german)
-{
-    switch (langage) {
-    case 0: return &english;
-    case 1: return &french;
-    case 2: return &german;
-    default: return nullptr;
-    }
-}
 
 } // namespace DivivBasic

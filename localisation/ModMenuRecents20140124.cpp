@@ -3,7 +3,7 @@
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
 #include "controls/Utilites_100.h"
-#include "localisation/DivivBasic.h"
+#include "localisation/LanguageTexts.h"
 #include "localisation/SubMenu.h"
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
@@ -153,49 +153,9 @@ void DeleteRecent(const FolderItem &f)
     SetRecentsMenus();
 }
 
-namespace {
-struct RecentTexts {
-    const char *ListTitle;
-    const char *DeleteItem;
-    const char *OpenRecent;
-    const char *FileList;
-    const char *EraseFileList;
-    const char *LoadFile;
-    const char *WithdrawFromList;
-    const char *RecentFilesLost;
-};
-
-const RecentTexts English = {"Recent files list", "Erase this item", "Open a recent file", "Recent files list",
-                             "Erase the recent files list", "Open", "Remove from list",
-                             "You really want to delete the list of recent files ?"};
-const RecentTexts French = {"Liste des fichiers récents", "Effacer cet élément", "Ouvrir un fichier récent",
-                            "Liste des fichiers récents", "Efface la liste des fichiers récents", "Ouvrir",
-                            "Retirer de la liste",
-                            "Vous voulez vraiment effacer la liste des fichiers récents ?"};
-const RecentTexts German = {"Neueste Dateien Liste", "Erase this item", "Letzte Datei öffnen",
-                            "Neueste Dateien Liste", "Erase den letzten Dateilisten", "Öffnen",
-                            "Aus Liste entfernen",
-                            "Sie wollen wirklich die Liste der zuletzt geöffneten Dateien löschen?"};
-} // namespace
-
 void SetLangageRecent()
 {
-    const RecentTexts *t = DivivBasic::ForLangage(DivivBasic::Langage, English, French, German);
-    if (!t)
-        return;
-    StrDeleteItem = QString::fromUtf8(t->DeleteItem);
-    MenuOpenRecentText = QString::fromUtf8(t->OpenRecent);
-    StrFileList = QString::fromUtf8(t->FileList);
-    StrEraseFileList = QString::fromUtf8(t->EraseFileList);
-    StrLoadFile = QString::fromUtf8(t->LoadFile);
-    StrWithdrawFromList = QString::fromUtf8(t->WithdrawFromList);
-    StrRecentFilesLost = QString::fromUtf8(t->RecentFilesLost);
-    // The commands act by their caption: rebuild the entries so that they carry the texts of
-    // the new language and keep working after a change of language.
-    if (MenuRecents && NbrRecents > 0)
-        SetRecentsMenus();
-    if (QAction *root = ::MenuRecent())
-        root->setText(QString::fromUtf8(t->ListTitle));
+    TextTable::ApplyTexts(LanguageTexts::Recents);
 }
 
 } // namespace ModMenuRecents20140124

@@ -5,6 +5,7 @@
 #include "app/MW.h"
 #include "controls/CombiEditNumStd.h"
 #include "localisation/DivivBasic.h"
+#include "localisation/LanguageTexts.h"
 #include "platform/Exceptions.h"
 #include "platform/GuardedApplication.h"
 #include "platform/NumberFormat.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -33,7 +33,7 @@ WTextSize::WTextSize()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("Taille du texte"));
+    setWindowTitle(LanguageTexts::TextSizeTitle);
     resize(509, 278);
     setMinimumSize(64, 64);
 
@@ -141,10 +141,7 @@ void WTextSize::PBOk_Action()
     // back at every start, so only a size the box allows is stored.
     if (Size >= MinSize && Size <= MaxSize) {
         DivivMabo::TailleDuTexte = Size;
-        QPlainTextEdit *ta = notNil(notNil(::MW())->TA());
-        QFont f = ta->font();
-        f.setPointSize(DivivMabo::TailleDuTexte);
-        ta->setFont(f);
+        notNil(::MW())->ApplyTextSize();
     }
     notNil(::App())->WritePreferences();
     hide();

@@ -51,10 +51,10 @@ FolderItem FolderItem::child(const QString &name) const
 
 bool FolderItem::createAsFolder()
 {
-    LastErrorCode = 0;
+    LastErrorCode = NoError;
     if (QDir().mkpath(m_path))
         return true;
-    LastErrorCode = parent().exists() ? 102 : 100;
+    LastErrorCode = parent().exists() ? AccessDenied : DestDoesNotExist;
     return false;
 }
 
@@ -64,42 +64,42 @@ std::optional<FolderItem> FolderItem::GetFolderItem(const QString &path)
         return std::nullopt;
     FolderItem item(path);
     if (item.exists())
-        item.LastErrorCode = 0;
+        item.LastErrorCode = NoError;
     else
-        item.LastErrorCode = item.parent().isDirectory() ? 101 : 100;
+        item.LastErrorCode = item.parent().isDirectory() ? FileNotFound : DestDoesNotExist;
     return item;
 }
 
 int FolderItem::ErrorCodeFor(int systemError)
 {
     switch (systemError) {
-    case 0: return 0;
-    case ENOENT: return 101;
-    case ENOTDIR: return 100;
+    case 0: return NoError;
+    case ENOENT: return FileNotFound;
+    case ENOTDIR: return DestDoesNotExist;
     case EACCES:
     case EPERM:
-    case EROFS: return 102;
+    case EROFS: return AccessDenied;
     case ENOMEM:
     case ENOSPC:
-    case EDQUOT: return 103;
+    case EDQUOT: return NotEnoughMemory;
     case EBUSY:
     case ETXTBSY:
-    case EAGAIN: return 104;
+    case EAGAIN: return FileInUse;
     case ENAMETOOLONG:
     case EINVAL:
     case EISDIR:
-    case EEXIST: return 105;
+    case EEXIST: return InvalidName;
     default: return systemError > 0 ? systemError : -1;
     }
 }
 
 std::optional<QByteArray> FolderItem::ReadAll()
 {
-    LastErrorCode = 0;
+    LastErrorCode = NoError;
     QFile file(m_path);
     errno = 0;
     if (QFileInfo(m_path).isDir()) {
-        LastErrorCode = 105;
+        LastErrorCode = InvalidName;
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -116,13 +116,13 @@ std::optional<QByteArray> FolderItem::ReadAll()
 
 bool FolderItem::WriteAll(const QByteArray &data)
 {
-    LastErrorCode = 0;
+    LastErrorCode = NoError;
     if (!parent().isDirectory()) {
-        LastErrorCode = 100;
+        LastErrorCode = DestDoesNotExist;
         return false;
     }
     if (isDirectory()) {
-        LastErrorCode = 105;
+        LastErrorCode = InvalidName;
         return false;
     }
     QSaveFile file(m_path);

@@ -1,14 +1,24 @@
 #pragma once
 // A file or folder of the file system, as a small value: its path, whether it exists, its
 // display name, its parent and children, and the code of the last failure of an operation
-// on it (100 destination does not exist, 101 file not found, 102 access denied, 103 not
-// enough memory, 104 file in use, 105 invalid name; 0 no error).
+// on it (ErrorCode; any other number is a system error of another kind).
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
 class FolderItem {
 public:
+    // The codes of LastErrorCode that have a message of their own.
+    enum ErrorCode : int {
+        NoError = 0,
+        DestDoesNotExist = 100,
+        FileNotFound = 101,
+        AccessDenied = 102,
+        NotEnoughMemory = 103,
+        FileInUse = 104,
+        InvalidName = 105,
+    };
+
     FolderItem() = default;
     explicit FolderItem(const QString &path);
 
@@ -35,7 +45,7 @@ public:
     // The code for a system error number of a failed open, read or write.
     static int ErrorCodeFor(int systemError);
 
-    int LastErrorCode = 0;
+    int LastErrorCode = NoError;
 
 private:
     QString m_path;

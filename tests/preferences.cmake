@@ -1,2 +1,3 @@
 velantoris_add_test(PreferencesTest SOURCES PreferencesTest.cpp)
 velantoris_add_test(FileErrorsTest SOURCES FileErrorsTest.cpp)
+velantoris_add_test(PreferencesFileTest SOURCES PreferencesFileTest.cpp)

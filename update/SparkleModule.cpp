@@ -9,17 +9,25 @@ namespace SparkleModule {
 bool CheckAtStart = false;
 bool AfficheSiUpToDate = false;
 
+void WriteCheckStartLines(QTextStream &out, bool checkAtStart)
+{
+    out << "CheckAtStart\n" << (checkAtStart ? "true" : "false") << '\n';
+}
+
+bool ReadCheckStartLines(QTextStream &in)
+{
+    in.readLine();
+    return in.readLine() == QLatin1String("true");
+}
+
 void WriteCheckStartPrefs(QTextStream *out)
 {
-    QTextStream &s = *notNil(out, "no output stream");
-    s << "CheckAtStart\n" << (CheckAtStart ? "true" : "false") << '\n';
+    WriteCheckStartLines(*notNil(out, "no output stream"), CheckAtStart);
 }
 
 void ReadCheckStartPrefs(QTextStream *in)
 {
-    QTextStream &s = *notNil(in, "no input stream");
-    s.readLine();
-    CheckAtStart = s.readLine() == QLatin1String("true");
+    CheckAtStart = ReadCheckStartLines(*notNil(in, "no input stream"));
 }
 
 } // namespace SparkleModule

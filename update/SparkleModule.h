@@ -15,4 +15,8 @@ void WriteCheckStartPrefs(QTextStream *out);
 // Reads two lines: the first is ignored, the second sets CheckAtStart when it is "true".
 void ReadCheckStartPrefs(QTextStream *in);
 
+// The same two lines for a given value, as the preferences file's owner writes and reads them.
+void WriteCheckStartLines(QTextStream &out, bool checkAtStart);
+bool ReadCheckStartLines(QTextStream &in);
+
 } // namespace SparkleModule
