@@ -103,7 +103,6 @@ void App::Event_Open()
         notNil(splash->STInfos())->setText(DivivBasic::StrToStart);
         white(splash->STInfos());
         splash->setVisible(true);
-        splash->raise();
         notNil(splash->TimerSplash())->start();
     }
 

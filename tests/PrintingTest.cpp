@@ -288,6 +288,14 @@ private Q_SLOTS:
         DivivBasic::SetLangage();
     }
 
+    void aFileThatCannotBeWrittenSaysThereIsNoPrinter()
+    {
+        const QString pdf = print(QStringLiteral("Nowhere"), QStringLiteral("no such folder/out.pdf"));
+        QCOMPARE(printer.shown, 1);
+        QCOMPARE(boxes.boxTexts(), QStringList{QStringLiteral("Désolé, pas d'accès à une imprimante")});
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     void printCommandPrints()
     {
         MW()->TA()->setPlainText(QStringLiteral("From the menu"));
