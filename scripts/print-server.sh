@@ -24,9 +24,8 @@ velantoris_start_print_server() {
   chmod 755 "$dir"
   mkdir -p "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/conf/ppd" "$dir/pdf"
   chmod 1777 "$dir/spool/tmp" "$dir/pdf"
-  # The server's own configuration: everything under $dir, a Unix socket, no browsing.
-  cp -r /etc/cups/. "$dir/conf/" 2>/dev/null || true
-  rm -f "$dir/conf/printers.conf" "$dir/conf/classes.conf" "$dir/conf/subscriptions.conf"
+  # The server's own configuration (nothing of the system's): everything under $dir, a
+  # Unix socket, no browsing.
   cat >"$dir/conf/cups-files.conf" <<EOF
 User lp
 Group lp
