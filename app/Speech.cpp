@@ -43,7 +43,21 @@ void Speech::Run()
     if (m_running)
         return;
     m_running = true;
-    Guard::call([this] { Event_Run(); });
+    step(&Speech::Event_Run);
+}
+
+void Speech::step(void (Speech::*part)())
+{
+    // A failure ends the reading (and is reported as any handler's), so that it can be
+    // started again.
+    Guard::call([this, part] {
+        try {
+            (this->*part)();
+        } catch (...) {
+            end();
+            throw;
+        }
+    });
 }
 
 void Speech::Event_Run()
@@ -66,14 +80,14 @@ void Speech::nextSegment()
     // again now and then, as speech that never started sends no such event.
     QObject::disconnect(m_speechEnded);
     m_speechEnded = connect(notNil(mw->MacSpeech), &NSSpeechSynthesizerMBS::didFinishSpeaking, this,
-                            Guard::wrap([this](bool) {
+                            [this](bool) {
                                 if (m_speaking)
-                                    whileSpeaking();
-                            }));
+                                    step(&Speech::whileSpeaking);
+                            });
     m_speaking = true;
     mw->Dis(text);
     m_turn.disconnect();
-    connect(&m_turn, &QTimer::timeout, this, Guard::wrap([this](auto &&...) { whileSpeaking(); }));
+    connect(&m_turn, &QTimer::timeout, this, [this] { step(&Speech::whileSpeaking); });
     whileSpeaking();
 }
 
@@ -98,7 +112,7 @@ void Speech::afterSpeaking()
     notNil(mw->Infos())->setText(QStringLiteral("Lecture interrompue."));
     m_pauseClock.start();
     m_turn.disconnect();
-    connect(&m_turn, &QTimer::timeout, this, Guard::wrap([this](auto &&...) { whilePausing(); }));
+    connect(&m_turn, &QTimer::timeout, this, [this] { step(&Speech::whilePausing); });
     whilePausing();
 }
 
@@ -111,7 +125,7 @@ void Speech::whilePausing()
     }
     // A turn of the event loop before the next segment.
     m_turn.disconnect();
-    connect(&m_turn, &QTimer::timeout, this, Guard::wrap([this](auto &&...) { nextSegment(); }));
+    connect(&m_turn, &QTimer::timeout, this, [this] { step(&Speech::nextSegment); });
     m_turn.start(0);
 }
 

@@ -40,6 +40,7 @@ protected:
     virtual void Event_Run();
 
 private:
+    void step(void (Speech::*part)());
     void nextSegment();
     void whileSpeaking();
     void afterSpeaking();
