@@ -190,24 +190,21 @@ void measurePrinting(const QTemporaryDir &dir)
     std::printf("print %d lines (%d pages) into a PDF file: median %.0f ms  target < 2000 ms\n", lines, pages, median(ms));
 }
 
-// The splash window's own share of the start-up: its backdrop and its showing.
+// The splash window's own share of the start-up: its backdrop, and its painting.
 void measureSplash()
 {
-    std::vector<double> backdropMs, showMs;
+    std::vector<double> backdropMs, paintMs;
     for (int run = 0; run < 20; ++run) {
         QElapsedTimer t;
         t.start();
         App()->SetBgkPicture(ADog(), SplashScreen());
         backdropMs.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        SplashScreen()->setVisible(true);
-        QCoreApplication::processEvents(); // its first paint
-        showMs.push_back(t.nsecsElapsed() / 1e6);
-        SplashScreen()->CacheSplashScreen();
-        QCoreApplication::processEvents();
+        SplashScreen()->grab();
+        paintMs.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("splash window: backdrop made: median %.2f ms; shown and painted: median %.2f ms\n",
-                median(backdropMs), median(showMs));
+    std::printf("splash window: backdrop made: median %.2f ms; painted: first %.2f ms, median %.2f ms\n",
+                median(backdropMs), paintMs.front(), median(paintMs));
 }
 
 void measurePreferences(const QTemporaryDir &dir)
