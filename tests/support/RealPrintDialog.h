@@ -1,7 +1,6 @@
 #pragma once
 // Works the real print dialog as a person would: once it is open, looks at the printers it
-// offers, picks one (a queue, or printing into a file) and presses Print.
-#include <QAbstractButton>
+// offers, picks one (a queue, or printing into a file) and prints.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,13 +47,8 @@ private:
             if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
                 name->setText(file);
         }
-        for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
-            if (b->text() == QLatin1String("&Print")) {
-                chosen = true;
-                b->click();
-                return;
-            }
-        }
-        dialog->reject();
+        // What the Print button does, whatever its caption in the user's language.
+        chosen = true;
+        dialog->accept();
     }
 };
