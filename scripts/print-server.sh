@@ -57,7 +57,9 @@ LogLevel warn
 </Policy>
 EOF
   # cups-pdf reads a configuration path compiled in: the server runs in a mount namespace
-  # of its own where a private copy, writing into $dir/pdf, lies over it.
+  # of its own where a private copy, writing into $dir/pdf, lies over it. Where no mount
+  # namespace can be made, the queue's URI names a configuration of its own beside the
+  # system's (/etc/cups/cups-pdf-NAME.conf), removed when the server stops.
   cat >"$dir/cups-pdf.conf" <<EOF
 Out $dir/pdf
 AnonDirName $dir/pdf
@@ -70,9 +72,19 @@ EOF
     rm -rf "$dir"
     return 0
   fi
-  unshare -m --propagation private sh -c \
-    "mount --bind '$dir/cups-pdf.conf' /etc/cups/cups-pdf.conf && exec cupsd -f -c '$dir/conf/cupsd.conf' -s '$dir/conf/cups-files.conf'" \
-    >"$dir/log/cupsd.out" 2>&1 &
+  local uri="cups-pdf:/"
+  if unshare -m --propagation private true 2>/dev/null; then
+    unshare -m --propagation private sh -c \
+      "mount --bind '$dir/cups-pdf.conf' /etc/cups/cups-pdf.conf && exec cupsd -f -c '$dir/conf/cupsd.conf' -s '$dir/conf/cups-files.conf'" \
+      >"$dir/log/cupsd.out" 2>&1 &
+  else
+    local name
+    name="velantoris-$(basename "$dir" | tr -cd 'A-Za-z0-9')"
+    cp "$dir/cups-pdf.conf" "/etc/cups/cups-pdf-$name.conf"
+    echo "/etc/cups/cups-pdf-$name.conf" >"$dir/own-conf"
+    uri="cups-pdf:/$name"
+    cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+  fi
   echo $! >"$dir/cupsd.pid"
   export CUPS_SERVER="$dir/cups.sock"
   local ready=""
@@ -80,7 +92,7 @@ EOF
     if lpstat -r 2>/dev/null | grep -q "scheduler is running"; then ready=1; break; fi
     sleep 0.05
   done
-  if [ -z "$ready" ] || ! lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd \
+  if [ -z "$ready" ] || ! lpadmin -p PDF -E -v "$uri" -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd \
          -o pdftops-renderer-default=pdftocairo -o PageSize=A4 >/dev/null 2>&1 \
      || ! lpadmin -d PDF >/dev/null 2>&1; then
     echo "Could not start the private print server." >&2
@@ -103,6 +115,9 @@ velantoris_stop_print_server() {
       kill -0 "$(cat "$pidfile")" 2>/dev/null || break
       sleep 0.05
     done
+  fi
+  if [ -f "$velantoris_started_cups/own-conf" ]; then
+    rm -f "$(cat "$velantoris_started_cups/own-conf")"
   fi
   rm -rf "$velantoris_started_cups"
   velantoris_started_cups=""

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <unistd.h>
+
 namespace {
 // The queue's jobs not yet done.
 QString pendingJobs()
@@ -37,8 +39,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         pdfDir = qEnvironmentVariable("VELANTORIS_PDF_DIR");
-        if (pdfDir.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(QStringLiteral("PDF")))
-            QSKIP("No test print server (scripts/test.sh starts one when run as root: scripts/print-server.sh)");
+        if (pdfDir.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(QStringLiteral("PDF"))) {
+            // Only root can run the PDF queue's backend; for root a missing server is a fault.
+            if (::geteuid() != 0)
+                QSKIP("No test print server: scripts/test.sh starts one when run as root");
+            QFAIL("No test print server: run the tests with scripts/test.sh (see scripts/print-server.sh)");
+        }
         Velantoris::StartUpRoutine(*App());
         App()->Event_Open();
     }
