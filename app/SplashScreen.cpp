@@ -69,7 +69,16 @@ SplashScreen::SplashScreen()
 
     // The hint lies over the last 20 rows of the welcome text, inside it.
     m_STInfos = label(m_STSplash, QStringLiteral("STInfos"), QRect(0, 106, 320, 20));
-    m_STInfos->setFont(QApplication::font());
+    {
+        // The system's font, plain: every attribute set, so that none comes from the bold
+        // italic text it lies in.
+        const QFont system = QApplication::font();
+        QFont plain(system.family());
+        plain.setPointSizeF(system.pointSizeF());
+        plain.setBold(false);
+        plain.setItalic(false);
+        m_STInfos->setFont(plain);
+    }
 
     m_TimerSplash = new QTimer(this);
     m_TimerSplash->setObjectName(QStringLiteral("TimerSplash"));

@@ -108,6 +108,10 @@ private Q_SLOTS:
         QCOMPARE(s->STSplash()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
         QCOMPARE(s->STInfos()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
         QCOMPARE(s->STInfos()->parentWidget(), s->STSplash());
+        QVERIFY(s->STSplash()->font().bold() && s->STSplash()->font().italic());
+        QCOMPARE(s->STSplash()->font().pointSize(), 18);
+        QVERIFY(!s->STInfos()->font().bold() && !s->STInfos()->font().italic());
+        QCOMPARE(s->STInfos()->font().pointSizeF(), QApplication::font().pointSizeF());
         QVERIFY(s->TimerSplash()->isActive());
         QVERIFY(s->TimerSplash()->isSingleShot());
         QCOMPARE(s->TimerSplash()->interval(), 3000);
