@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 
 Velantoris::App *App()
 {
@@ -85,11 +86,11 @@ void App::DoHelp()
 
 bool App::_AidePreferences_Action() { DoPrefs(); return false; }
 bool App::_AideApropos_Action() { ::AboutDlg()->exec(); return true; }
-bool App::_FilePrtOptions_Action() { return false; }
+bool App::_FilePrtOptions_Action() { PrinterSetUp(); return false; }
 bool App::_AideHelp_Action() { DoHelp(); return true; }
 bool App::_MenuShowHideTools_Action() { return false; }
 bool App::_MenuCheckUpdate_Action() { return true; }
-bool App::_MenuPrint_Action() { return true; }
+bool App::_MenuPrint_Action() { DoPrint(); return true; }
 bool App::_MenuTextSize_Action() { ::WTextSize()->exec(); return true; }
 
 void App::BindMenuHandlers()

@@ -41,8 +41,11 @@ void App::DoPrefs()
     SparkleModule::CheckAtStart = notNil(dlg->CBUpdAtStart())->isChecked();
     Orientation = dlg->Orientation;
 
-    // The page geometry for that orientation; without a page setup, fixed sizes at 72 dpi.
-    if (!PrinterExist) {
+    // The page geometry for that orientation: the page setup's, turned as asked; without a
+    // page setup, fixed sizes at 72 dots per inch.
+    if (PrinterExist) {
+        DefaultPrinter();
+    } else {
         HorizontalResolution = 72;
         VerticalResolution = 72;
         if (Orientation == 2) {

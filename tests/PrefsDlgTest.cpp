@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QProcess>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -382,33 +384,54 @@ private Q_SLOTS:
         SparkleModule::CheckAtStart = false;
     }
 
-    // Ok derives the page geometry for the orientation; without a page setup, fixed sizes
-    // at 72 dots per inch. The orientation given comes back unchanged.
+    // Ok derives the page geometry for the orientation: without a page setup, fixed sizes at
+    // 72 dots per inch; with one, its sizes turned as asked. The orientation given comes
+    // back unchanged.
     void okDerivesThePageGeometry_data()
     {
+        QTest::addColumn<bool>("pageSetup");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("portrait") << 1 << 559 << 783;
-        QTest::newRow("landscape") << 2 << 783 << 559;
+        QTest::newRow("no page setup, portrait") << false << 1 << 559 << 783;
+        QTest::newRow("no page setup, landscape") << false << 2 << 783 << 559;
+        QTest::newRow("page setup, portrait") << true << 1 << 0 << 0;
+        QTest::newRow("page setup, landscape") << true << 2 << 0 << 0;
     }
     void okDerivesThePageGeometry()
     {
+        QFETCH(bool, pageSetup);
         QFETCH(int, orientation);
         QFETCH(int, width);
         QFETCH(int, height);
-        if (App()->PrinterExist)
-            QSKIP("a page setup is in force");
+        App()->Orientation = 2;
+        App()->DefaultPrinter();
+        if (pageSetup && !App()->PrinterExist)
+            QSKIP("no page setup can be obtained here");
+        App()->PrinterExist = pageSetup;
         App()->Orientation = orientation;
         App()->Longueur = 250.0;
         runPrefs([] {}, true);
         QCOMPARE(App()->Orientation, orientation);
-        QCOMPARE(App()->PrintableWidthInPixels, width);
-        QCOMPARE(App()->PrintableHeightInPixels, height);
-        QCOMPARE(App()->HorizontalResolution, 72);
-        QCOMPARE(App()->HPixelsPerMM, 72 / 25.4);
         QCOMPARE(App()->Scale, 0.5);
         QCOMPARE(dlg()->CBPortrait()->isChecked(), orientation == 1);
+        if (pageSetup) {
+            // The page setup turned as asked, its sizes taken as they are for portrait and
+            // crossed for landscape, as the start-up takes them.
+            const QPageLayout layout = App()->PtrSp->pageLayout();
+            QCOMPARE(layout.orientation(), orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+            const QRectF paint = layout.paintRect(QPageLayout::Point);
+            QCOMPARE(App()->HorizontalResolution, App()->PtrSp->resolution());
+            QCOMPARE(App()->PrintableWidthInPixels, qint32(orientation == 1 ? paint.width() : paint.height()));
+            QCOMPARE(App()->PrintableHeightInPixels, qint32(orientation == 1 ? paint.height() : paint.width()));
+        } else {
+            QCOMPARE(App()->PrintableWidthInPixels, width);
+            QCOMPARE(App()->PrintableHeightInPixels, height);
+            QCOMPARE(App()->HorizontalResolution, 72);
+            QCOMPARE(App()->VerticalResolution, 72);
+        }
+        QCOMPARE(App()->HPixelsPerMM, App()->HorizontalResolution / 25.4);
+        QCOMPARE(App()->VPixelsPerMM, App()->VerticalResolution / 25.4);
     }
 
     // Escape is Cancel; the dialog only hides, it is never closed.
