@@ -2,6 +2,7 @@
 
 #include "app/DivivMabo.h"
 #include "app/MainMenuBar.h"
+#include "localisation/AboutDlg.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/WTextSize.h"
 #include "platform/Exceptions.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 
 Velantoris::App *App()
 {
@@ -88,13 +90,13 @@ void App::DoHelp()
     MessageBoxSeam::MsgBox(DivivBasic::StrNoHelp, MessageBoxSeam::IconNote, QString());
 }
 
-bool App::_AidePreferences_Action() { return false; }
-bool App::_AideApropos_Action() { return true; }
-bool App::_FilePrtOptions_Action() { return false; }
+bool App::_AidePreferences_Action() { DoPrefs(); return false; }
+bool App::_AideApropos_Action() { ::AboutDlg()->exec(); return true; }
+bool App::_FilePrtOptions_Action() { PrinterSetUp(); return false; }
 bool App::_AideHelp_Action() { DoHelp(); return true; }
 bool App::_MenuShowHideTools_Action() { return false; }
 bool App::_MenuCheckUpdate_Action() { SparkleModule::VerifieMiseAJour(); return true; }
-bool App::_MenuPrint_Action() { return true; }
+bool App::_MenuPrint_Action() { DoPrint(); return true; }
 bool App::_MenuTextSize_Action() { ::WTextSize()->exec(); return true; }
 
 void App::BindMenuHandlers()

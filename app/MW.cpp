@@ -6,6 +6,7 @@
 #include "app/LionFullScreen.h"
 #include "app/MainMenuBar.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
+#include "app/Speech.h"
 #include "controls/CombiEditNumStd.h"
 #include "controls/Utilites_100.h"
 #include "localisation/LanguageTexts.h"
@@ -275,6 +276,9 @@ void MW::Event_Open()
     DivivMabo::NbrVisiblesRows = shown;
     if (shown == 0)
         DivivMabo::DontHasVoices = true;
+
+    // 11. The scripted reading, which nothing starts.
+    MySpeech = new Speech(this);
 }
 
 bool MW::Event_CancelClose(bool)

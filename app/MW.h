@@ -17,6 +17,7 @@ class NSSpeechSynthesizerMBS;
 namespace Velantoris {
 class MW;
 class MyNSSpeechSynthesizerMBS;
+class Speech;
 } // namespace Velantoris
 
 // The single main window, created (and opened) on first use.
@@ -36,6 +37,7 @@ public:
     QString LangueID;
     bool Abort = false;
     qint32 Start = 0;
+    Speech *MySpeech = nullptr; // the scripted reading; created by the Open event, never started
 
     // Controls.
     QPlainTextEdit *TA() const { return m_TA; }

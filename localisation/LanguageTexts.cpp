@@ -4,8 +4,11 @@
 #include "localisation/LanguageTexts.h"
 
 #include "app/DivivMabo.h"
+#include "localisation/AboutDlg.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/ModMenuRecents20140124.h"
+#include "localisation/PrefsDlg.h"
+#include "localisation/WRecents.h"
 #include "update/SparkleModule.h"
 #include "update/UpdateDlg.h"
 #include "update/WEventLog.h"
@@ -114,6 +117,8 @@ const TextRow BasicRows[] = {
     {Global(StrWelcome), "Wellcome in", "Bienvenue dans", "Willkommen"},
     {Global(StrToStart), "Click in the window to start...", "Cliquez dans la fenêtre pour démarrer...", "Klicken Sie im Fenster zu starten ..."},
     {Global(ToolsTitle), "Tools", "Outils", "WK"},
+    {Caption<::AboutDlg>("STemailTo"), "Suggestions and comments, write to:", "Suggestions et remarques, écrivez à:",
+     "Anregungen und Anmerkungen schreiben Sie bitte an:"},
     {Global(StrSave), "Save", "Enregistrer", "Sichern"},
     {Global(StrNoSave), "Don’t Save", "Ne pas enregistrer", "Nicht sichern"},
     {Global(StrNoSaveWarning), "If you don't save, your changes will be lost.", "Si vous n'enregistrez pas, vos modifications seront perdues.", "Wenn Sie nicht sichern, gehen Ihre Änderungen verloren."},
@@ -121,7 +126,6 @@ const TextRow BasicRows[] = {
     {Global(StrNoHelp), "Help is not available for this program.", "L'aide n'est pas disponible pour ce programme.", "Hilfe ist nicht für dieses Programm zur Verfügung."},
     {Global(StrIOError), "Error Read/Write. file: ", "Erreur Lecture/Ecriture. Fichier: ", "Fehler Lesen/Schreiben. Datei: "},
     {Global(StrVeryBadError), "You are the victim of a near fatal mistake...", "Vous êtes victime d'une erreur presque fatale...", "Sie sind das Opfer einer beinahe tödlichen Fehler..."},
-
 };
 
 } // namespace
@@ -161,6 +165,8 @@ const TextRow RecentsRows[] = {
     {Global(StrEraseFileList), "Erase the recent files list", "Efface la liste des fichiers récents", "Erase den letzten Dateilisten"},
     {Global(StrLoadFile), "Open", "Ouvrir", "Öffnen"},
     {Global(StrWithdrawFromList), "Remove from list", "Retirer de la liste", "Aus Liste entfernen"},
+    // The first run creates the recent-files window, hidden.
+    {WindowTitle<::WRecents>(), "Recent files", "Fichiers récents", "Zuletzt geöffneten Dateien"},
     {Global(StrRecentFilesLost), "You really want to delete the list of recent files ?",
      "Vous voulez vraiment effacer la liste des fichiers récents ?",
      "Sie wollen wirklich die Liste der zuletzt geöffneten Dateien löschen?"},
@@ -219,6 +225,10 @@ const TextRow UpdateRows[] = {
      " Do you wish to obtain the update ?",
      " Voulez-vous obtenir la mise à jour ?",
      " Möchten Sie das Update zu erhalten?"},
+    {Caption<::PrefsDlg>("CBUpdAtStart"),
+     "Check for updates at start",
+     "Vérifier les mises à jour au démarrage",
+     "Nach Updates beim Start"},
     {Global(SparkleModule::StrNotWebConnected),
      "You are not connected to a network.\nYou cannot check for update...",
      "Vous n'êtes pas connectés à un réseau.\nVous ne pouvez vérifier les mises à jour...",

@@ -4,7 +4,7 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
-#include "platform/NetworkConnection.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/SUUpdaterMBS.h"
 #include "support/AppTestMain.h"
 #include "support/FakeUpdateFramework.h"
@@ -61,22 +61,22 @@ private Q_SLOTS:
         QFETCH(bool, connected);
         QFETCH(QStringList, shown);
         QFETCH(int, newChecks);
-        NetworkConnection::setConnectedForTesting(connected);
+        NetworkInterfaces::setConnectedProvider([=] { return connected; });
         boxes.clear();
         const int before = FakeUpdateFramework::checks();
         MenuCheckUpdate()->trigger();
         QCOMPARE(boxes.boxTexts(), shown);
         QCOMPARE(FakeUpdateFramework::checks(), before + newChecks);
         QCOMPARE(FakeUpdateFramework::informationChecks(), 0);
-        NetworkConnection::setConnectedForTesting(std::nullopt);
+        NetworkInterfaces::setConnectedProvider({});
     }
 
     void silentCheck()
     {
-        NetworkConnection::setConnectedForTesting(true);
+        NetworkInterfaces::setConnectedProvider([] { return true; });
         SparkleModule::CheckUpdate(false);
         QCOMPARE(FakeUpdateFramework::informationChecks(), 1);
-        NetworkConnection::setConnectedForTesting(std::nullopt);
+        NetworkInterfaces::setConnectedProvider({});
     }
 };
 

@@ -7,7 +7,7 @@
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
 #include "platform/ListBox.h"
-#include "platform/NetworkConnection.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/SUUpdaterMBS.h"
 #include "support/AppTestMain.h"
 #include "support/AppcastServer.h"
@@ -133,11 +133,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 1, 30000);
         QCOMPARE(server.requests(), QList<QByteArray>());
         QCOMPARE(logRows(), QStringList());
-        NetworkConnection::setConnectedForTesting(true);
+        NetworkInterfaces::setConnectedProvider([] { return true; });
         MenuCheckUpdate()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(server.requests(), QList<QByteArray>{"/appcast.xml"}, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(logRows().contains("didFinishLoadingAppcast"), 30000);
-        NetworkConnection::setConnectedForTesting(std::nullopt);
+        NetworkInterfaces::setConnectedProvider({});
     }
 };
 

@@ -6,7 +6,7 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
-#include "platform/NetworkConnection.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/SUUpdaterMBS.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
@@ -59,24 +59,24 @@ private Q_SLOTS:
 
     void eachUseSaysItAgain()
     {
-        NetworkConnection::setConnectedForTesting(true);
+        NetworkInterfaces::setConnectedProvider([] { return true; });
         for (int use = 0; use < 3; ++use) {
             boxes.clear();
             MenuCheckUpdate()->trigger();
             QCOMPARE(boxes.boxTexts(), QStringList{initError()});
         }
         QVERIFY(MenuCheckUpdate()->isVisible());
-        NetworkConnection::setConnectedForTesting(std::nullopt);
+        NetworkInterfaces::setConnectedProvider({});
     }
 
     // The network comes first, whether or not the framework loaded.
     void noNetwork()
     {
-        NetworkConnection::setConnectedForTesting(false);
+        NetworkInterfaces::setConnectedProvider([] { return false; });
         boxes.clear();
         MenuCheckUpdate()->trigger();
         QCOMPARE(boxes.boxTexts(), QStringList{notConnected()});
-        NetworkConnection::setConnectedForTesting(std::nullopt);
+        NetworkInterfaces::setConnectedProvider({});
     }
 };
 

@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
-#include "platform/NetworkConnection.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/SUUpdaterMBS.h"
 #include "support/AppTestMain.h"
 #include "support/FakeUpdateFramework.h"
@@ -40,11 +40,11 @@ private Q_SLOTS:
 
     void menuCommandSaysTheFrameworkIsMissing()
     {
-        NetworkConnection::setConnectedForTesting(true);
+        NetworkInterfaces::setConnectedProvider([] { return true; });
         boxes.clear();
         MenuCheckUpdate()->trigger();
         QCOMPARE(boxes.boxTexts(), QStringList{"Failed to initialize Sparkle"});
-        NetworkConnection::setConnectedForTesting(std::nullopt);
+        NetworkInterfaces::setConnectedProvider({});
     }
 };
 

@@ -7,7 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
 #include "platform/NSExceptionMBS.h"
-#include "platform/NetworkConnection.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/SUUpdaterMBS.h"
 #include "update/TSUUpdater.h"
 
@@ -85,7 +85,7 @@ void InitSparkle()
 void CheckUpdate(bool interactive)
 {
     try {
-        if (!NetworkConnection::IsConnected()) {
+        if (!NetworkInterfaces::isConnected()) {
             MessageBoxSeam::MsgBox(StrNotWebConnected);
             return;
         }
@@ -98,6 +98,7 @@ void CheckUpdate(bool interactive)
                 Sparkle->checkForUpdateInformation();
             return;
         }
+        notNil(::App(), "App")->GetNetworkInterface();
         MessageBoxSeam::MsgBox(StrSparkleInitError);
     } catch (const NSExceptionMBS &e) {
         MessageBoxSeam::MsgBox(e.Message);
