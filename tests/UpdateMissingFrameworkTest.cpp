@@ -60,11 +60,24 @@ private Q_SLOTS:
     void eachUseSaysItAgain()
     {
         NetworkInterfaces::setConnectedProvider([] { return true; });
+        // Each use reads the network addresses again first.
+        NetworkInterfaces::setInterfacesProvider([] {
+            NetworkInterfaces::Interface i;
+            i.name = QStringLiteral("eth7");
+            i.ipAddress = QStringLiteral("10.1.2.3");
+            i.hardwareAddress = QStringLiteral("AA:BB:CC:DD:EE:FF");
+            i.netmask = QStringLiteral("255.255.255.0");
+            i.up = true;
+            return QList<NetworkInterfaces::Interface>{i};
+        });
         for (int use = 0; use < 3; ++use) {
             boxes.clear();
             MenuCheckUpdate()->trigger();
             QCOMPARE(boxes.boxTexts(), QStringList{initError()});
+            QCOMPARE(App()->IPAdress, QStringLiteral("10.1.2.3"));
+            App()->IPAdress.clear();
         }
+        NetworkInterfaces::setInterfacesProvider({});
         QVERIFY(MenuCheckUpdate()->isVisible());
         NetworkInterfaces::setConnectedProvider({});
     }

@@ -5,6 +5,7 @@
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
 #include "localisation/DivivBasic.h"
+#include "localisation/PrefsDlg.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 #include "update/SparkleModule.h"
@@ -13,6 +14,7 @@
 #include "update/WLoadUpdate.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QPushButton>
 
@@ -56,20 +58,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint32>("langage");
         QTest::addColumn<QStringList>("expected");
-        // StrSparkleInitError, StrNotWebConnected, the menu item, UpdateDlg's title and its
+        // StrSparkleInitError, StrNotWebConnected, the menu item, the preferences dialog's
+        // check box, UpdateDlg's title and its
         // PBOk, PBYes, PBNo, PBAbort, WLoadUpdate's title, PBGo, PBUpdate, WEventLog's
         // title, StrOf, StrVersionNumbers, StrDownloadSuccess, StrWarningDowload.
         QTest::newRow("English") << 0 << QStringList{
             "Failed to initialize Sparkle",
             "You are not connected to a network.\nYou cannot check for update...",
-            "Check for update", "Checking update", "Ok", "Yes", "No", "Abort",
+            "Check for update", "Check for updates at start", "Checking update", "Ok", "Yes", "No", "Abort",
             "Downloading", "Download the update", "Do update", "Events Log", ") of ",
             "Warging ! The version numbers", "Download is successfull",
             "VelantorisGo downloadSetup.zip.\nBefore execute Setup.zip exit Velantoris. "};
         QTest::newRow("French") << 1 << QStringList{
             "Echec à l'initialisation de Sparkle",
             "Vous n'êtes pas connectés à un réseau.\nVous ne pouvez vérifier les mises à jour...",
-            "Vérifier les mises à jour", "Vérification des mises à jour", "Ok", "Oui", "Non",
+            "Vérifier les mises à jour", "Vérifier les mises à jour au démarrage", "Vérification des mises à jour", "Ok", "Oui", "Non",
             "Abandonner", "Téléchargement", "Télécharger la mise à jour", "Faire la mise à jour",
             "Registre des événements", ") de ", "Attention ! Les numéros de version",
             "Le téléchargement est réussi",
@@ -77,7 +80,7 @@ private Q_SLOTS:
         QTest::newRow("German") << 2 << QStringList{
             "Fehler bei der Initialisierung von Sparkle",
             "Sie sind nicht mit einem Netzwerk verbunden sind.\nSie können nicht nach Updates suchen...",
-            "Nach Updates suchen", "Update-Prüfung aus", "Ok", "Ja", "Nein", "Aufgeben",
+            "Nach Updates suchen", "Nach Updates beim Start", "Update-Prüfung aus", "Ok", "Ja", "Nein", "Aufgeben",
             "Herunterladen", "Laden Sie das Update", "Zur Aktualisierung", "Bericht der Ereignisse",
             ") von", "Achtung! Die Versionsnummern", "Der Download ist erfolgreich",
             "Go Velantoriszum Download Setup.zip.\nVor der Durchführung von Setup.zip verlassen Velantoris."};
@@ -91,6 +94,7 @@ private Q_SLOTS:
         DivivBasic::SetLangage();
         const QStringList actual = {
             SparkleModule::StrSparkleInitError, SparkleModule::StrNotWebConnected, MenuCheckUpdate()->text(),
+            PrefsDlg()->CBUpdAtStart()->text(),
             UpdateDlg()->windowTitle(), UpdateDlg()->PBOk()->text(), UpdateDlg()->PBYes()->text(),
             UpdateDlg()->PBNo()->text(), UpdateDlg()->PBAbort()->text(), WLoadUpdate()->windowTitle(),
             WLoadUpdate()->PBGo()->text(), WLoadUpdate()->PBUpdate()->text(), WEventLog()->windowTitle(),
