@@ -43,12 +43,6 @@ QString App::TitleText()
     return QStringLiteral("Velantoris  ") + VersionText();
 }
 
-void App::Constructor() {}
-
-void App::UpdateMenus() {}
-
-
-
 bool App::Event_UnhandledException(std::exception_ptr)
 {
     // A failure inside the box's own event loop must not stack a second box on the first.

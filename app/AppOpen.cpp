@@ -29,7 +29,6 @@ void App::Event_Open()
     const QString title = TitleText();
     // 2 to 5.
     PrefVersion = 8;
-    DivivMabo::VoiceIsSelected = false;
     notNil(::MenuTools())->setVisible(false);
     Quitter = false;
 
@@ -41,7 +40,7 @@ void App::Event_Open()
     Velantoris::MW *mw = ::MW();
     if (QScreen *screen = primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        mw->setGeometry(area.left(), area.top() + 20, area.width(), area.height() - 20);
+        mw->setGeometry(area.left(), area.top() + WindowBarHeight, area.width(), area.height() - WindowBarHeight);
     }
 
     // 9. The preferences folder "Brunelvast" in the user's configuration folder, and the file.
@@ -53,8 +52,6 @@ void App::Event_Open()
     PrefFile = QDir(PrefsFolder->path()).filePath(PreferencesFileName);
 
     // 10. First defaults.
-    SelectedVoice.clear();
-    DefaultLength = 135.0;
     Longueur = 135.0;
     DivivBasic::Langage = 0;
     Unit = 0;
@@ -103,10 +100,6 @@ void App::Event_Open()
         MessageBoxSeam::MsgBox(DivivMabo::StrHasNoVoices);
         RequestQuit(0);
     }
-
-    // 30.
-    if (notNil(mw->LBVoice())->ListCount() > 0)
-        mw->InitVoice();
 
     // 31. The saved voice greets.
     if (DivivMabo::LangageIndex > -1) {

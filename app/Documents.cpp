@@ -165,7 +165,6 @@ bool App::DoClose()
             break;
         }
     }
-    UpdateMenus();
     Quitter = !cancel;
     if (!cancel) {
         SomeThingHasChanged = false;

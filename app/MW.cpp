@@ -3,7 +3,6 @@
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/DivivMabo.h"
-#include "app/LionFullScreen.h"
 #include "app/MainMenuBar.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "controls/CombiEditNumStd.h"
@@ -179,12 +178,6 @@ void MW::Event_Open()
     box->SetMaxValue(1.0);
     box->SetStep(0.1);
 
-    // 4.
-    LionFullScreen::FullScreenAllowed(this, true);
-
-    // 5.
-    c = new NSSpeechSynthesizerMBS(this);
-
     // 6. The voice list, in the synthesizer's order.
     ListBox *list = notNil(LBVoice());
     for (qint32 i = 0; i <= NSSpeechSynthesizerMBS::availableVoicesCount() - 1; ++i) {
@@ -228,7 +221,6 @@ void MW::Event_Open()
         w->move(static_cast<qint32>((ta->x() - w->width()) / 2.0), w->y());
 
     // 10.
-    DivivMabo::NbrVisiblesRows = shown;
     if (shown == 0)
         DivivMabo::DontHasVoices = true;
 }
@@ -257,14 +249,6 @@ void MW::resizeEvent(QResizeEvent *event)
         m_TA->resize(m_TA->width() + delta.width(), m_TA->height() + delta.height());
     }
     QMainWindow::resizeEvent(event);
-    Guard::call([this] { Event_Resized(); });
-}
-
-void MW::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized))
-        Guard::call([this] { Event_Restore(); });
 }
 
 void MW::ApplyTextSize()
@@ -274,11 +258,6 @@ void MW::ApplyTextSize()
     f.setPointSize(DivivMabo::TailleDuTexte);
     ta->setFont(f);
 }
-
-void MW::Event_Resized() { DoResize(); }
-void MW::Event_Resizing() { DoResize(); }
-void MW::Event_Restore() { DoResize(); }
-void MW::DoResize() {}
 
 QAction *MW::windowItem(const QString &name) const
 {

@@ -11,7 +11,6 @@ class QPlainTextEdit;
 class Canvas;
 class CombiEditNumStd;
 class ListBox;
-class NSSpeechSynthesizerMBS;
 
 namespace Velantoris {
 class MW;
@@ -28,13 +27,10 @@ class MW : public QMainWindow {
 public:
     ~MW() override;
 
-    bool MovedByMW = false;
-    bool ToolsAlreadyPlaced = false;
     MyNSSpeechSynthesizerMBS *MacSpeech = nullptr;
     QColor CouleurDuTexte = Qt::black;
     QString LangueID;
     bool Abort = false;
-    qint32 Start = 0;
 
     // Controls.
     QPlainTextEdit *TA() const { return m_TA; }
@@ -89,11 +85,6 @@ public:
 
     virtual bool Event_CancelClose(bool appQuitting);
     virtual void Event_Open();
-    virtual void Event_Resized();
-    virtual void Event_Resizing();
-    virtual void Event_Restore();
-    virtual void DoResize();
-    void InitVoice();
     void Dis(const QString &text);
     bool IsSpeaking() const;
     void StopSpeaking();
@@ -108,9 +99,6 @@ protected:
     void SaySomething(const QString &text);
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-    NSSpeechSynthesizerMBS *c = nullptr;
 
 private:
     MW();
