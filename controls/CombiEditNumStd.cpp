@@ -385,11 +385,6 @@ void CombiEditNumStd::SetTextUnderline(bool field, bool caption)
     STTextC()->SetTextUnderline(caption);
 }
 
-void CombiEditNumStd::SetTextTransparent(bool on)
-{
-    STTextC()->SetTextTransparent(on);
-}
-
 void CombiEditNumStd::SetTextFont(const TFont *font)
 {
     EditNumC()->SetTextFont(font);

@@ -64,7 +64,6 @@ public:
     void SetTextItalic(bool field, bool caption);
     void SetTextSize(qint32 field, qint32 caption);
     void SetTextUnderline(bool field, bool caption);
-    void SetTextTransparent(bool on); // caption only
     void SetTextFont(const TFont *font);
     void SetTextFont(const TFont *field, const TFont *caption);
 

@@ -41,7 +41,6 @@ void STText::Event_Open()
     SetTextBold(false);
     SetTextItalic(false);
     SetTextUnderline(false);
-    SetTextTransparent(true);
 }
 
 void STText::SetText(const QString &text)
@@ -118,10 +117,6 @@ void STText::SetTextUnderline(bool on)
 void STText::SetTextAlign(qint32 code)
 {
     m_st->setAlignment(TextStyle::Alignment(code));
-}
-
-void STText::SetTextTransparent(bool)
-{
 }
 
 void STText::Resize()

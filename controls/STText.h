@@ -22,9 +22,8 @@ public:
     void SetTextBold(bool on);
     void SetTextItalic(bool on);
     void SetTextUnderline(bool on);
-    void ReSetText(const QString &text); // the text without measuring again
+    void ReSetText(const QString &text); // the text without measuring again; only the tests use it
     void SetTextAlign(qint32 code);      // 0 default (left), 1 left, 2 centred, 3 right
-    void SetTextTransparent(bool on);    // kept for the family's interface; the label stays opaque
     // The record's style, then the text. A null record raises NilObjectException before
     // anything changes.
     void SetText(const QString &text, const TFont *font);
