@@ -1,7 +1,6 @@
 #include "controls/CombiEditNumStd.h"
 
 #include "controls/CEditNum.h"
-#include "controls/FamilyVersion.h"
 #include "controls/STText.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
@@ -394,9 +393,4 @@ void CombiEditNumStd::SetTextFont(const TFont *field, const TFont *caption)
 {
     EditNumC()->SetTextFont(field);
     STTextC()->SetTextFont(caption);
-}
-
-void CombiEditNumStd::CheckVersion()
-{
-    FamilyVersion::CheckVersion(QStringLiteral("CombiEditNumStd"), QString::fromLatin1(kVersion));
 }

@@ -1,6 +1,5 @@
 #include "controls/STText.h"
 
-#include "controls/FamilyVersion.h"
 #include "controls/TFont.h"
 #include "controls/TextStyle.h"
 #include "platform/Exceptions.h"
@@ -139,9 +138,4 @@ void STText::SetSTWhidth()
     const int width = m_st->font().bold() ? NumberFormat::ToInt32(measured + 0.3 * lineHeight) : measured;
     m_st->resize(width, lineHeight);
     resize(width + 2 * Margin, lineHeight + 2 * Margin);
-}
-
-void STText::CheckVersion()
-{
-    FamilyVersion::CheckVersion(QStringLiteral("STText"), QString::fromLatin1(kVersion));
 }

@@ -35,9 +35,6 @@ private:
     void applyFont(const TFont *font);
     void SetSTWhidth();
     void Resize();
-    void CheckVersion();
-
-    static constexpr char kVersion[] = "2.0.5";
     qint32 Margin = 1;
     QLabel *m_st;
 };

@@ -100,11 +100,6 @@ qint32 ListBox::ListIndex() const
     return indexOfTopLevelItem(selected.first());
 }
 
-bool ListBox::Selected(qint32 row) const
-{
-    return item(row)->isSelected();
-}
-
 void ListBox::SetSelected(qint32 row, bool selected)
 {
     QTreeWidgetItem *it = item(row);
@@ -120,12 +115,6 @@ void ListBox::SetScrollPosition(qint32 firstVisibleRow)
     verticalScrollBar()->setValue(firstVisibleRow);
     if (firstVisibleRow >= 0 && firstVisibleRow < topLevelItemCount())
         scrollToItem(topLevelItem(firstVisibleRow), QAbstractItemView::PositionAtTop);
-}
-
-qint32 ListBox::ScrollPosition() const
-{
-    const QModelIndex top = indexAt(QPoint(1, 1));
-    return top.isValid() ? top.row() : 0;
 }
 
 void ListBox::Sort(qint32 column)
