@@ -1,6 +1,5 @@
 #include "app/App.h"
 
-#include "app/DivivMabo.h"
 #include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/WTextSize.h"

@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStandardPaths>
 

@@ -14,14 +14,12 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
 #include "platform/NSSpeechSynthesizerMBS.h"
-#include "platform/Sound.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QTextCursor>
 
 namespace {
 QPointer<Velantoris::MW> theWindow;

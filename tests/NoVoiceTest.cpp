@@ -5,7 +5,6 @@
 #include "app/MW.h"
 #include "app/StartUp.h"
 #include "controls/CombiEditNumStd.h"
-#include "localisation/DivivBasic.h"
 #include "platform/Canvas.h"
 #include "platform/ListBox.h"
 #include "platform/NSSpeechSynthesizerMBS.h"
