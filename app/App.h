@@ -61,7 +61,6 @@ public:
     qint32 VerticalResolution = 0;
     std::optional<FolderItem> PrefsFolder;
     bool Quitter = false;      // what the close handling decided; only the tests read it
-    bool PreferencesFileInUse = false;
     bool QuitDone = false;     // set when the close handling asks to quit; only the tests read it
     qint32 WindowBarHeight = 0;
 

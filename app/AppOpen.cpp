@@ -62,7 +62,6 @@ void App::Event_Open()
 
     // 13. Second defaults, which the preferences file may override.
     SparkleModule::CheckAtStart = false;
-    PreferencesFileInUse = false;
     DivivMabo::TailleDuTexte = 72;
     DivivMabo::LangageIndex = -1;
     DivivMabo::AudacityFolder.clear();
