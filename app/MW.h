@@ -54,7 +54,8 @@ public:
     void CnvsStop_MouseExit();
     bool CnvsStop_MouseDown(int x, int y);
 
-    // The window's own menu-item accessors: they search this window's menu bar.
+    // The window's own menu-item accessors: they search this window's menu bar. Besides
+    // MenuSave and MenuSaveAs, only the tests call them; the code uses the global ones.
     QAction *AideMenu() const;
     QAction *MenuCheckUpdate() const;
     QAction *AideApropos() const;
