@@ -12,7 +12,7 @@ class STText : public QWidget {
 public:
     explicit STText(QWidget *parent = nullptr);
 
-    QLabel *ST() const;
+    QLabel *ST() const; // the label itself; only the tests use it
 
     void SetText(const QString &text);
     void SetTextFont(const QString &name);
