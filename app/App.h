@@ -88,7 +88,9 @@ public:
     bool WritePreferences();
 
     // Documents.
-    void ReadFile(const FolderItem &f);
+    // The file's last error code: 0 when the document now holds the file; otherwise the
+    // document is left as it was.
+    qint32 ReadFile(const FolderItem &f);
     void ReadThisFile(const FolderItem &f);
     void WriteFileAs();
     void WriteFile(const FolderItem &f);

@@ -40,19 +40,24 @@ bool App::_MenuOpen_Action()
     const std::optional<FolderItem> f = FileDialogSeam::GetOpenFolderItem({MyTextFiles::Text().filter()});
     if (!f)
         return true;
-    ReadFile(*f);
+    // A file that cannot be read leaves the text as it was, changes and all: say why, and
+    // keep the changed state, so that quitting still asks before the text is thrown away.
+    const qint32 code = ReadFile(*f);
+    if (code != FolderItem::NoError)
+        TrouveFileErreur(*f, code);
     ModMenuRecents20140124::AddInRecents(*f);
-    SomeThingHasChanged = false;
+    if (code == FolderItem::NoError)
+        SomeThingHasChanged = false;
     WritePreferences();
     return true;
 }
 
-void App::ReadFile(const FolderItem &f)
+qint32 App::ReadFile(const FolderItem &f)
 {
     FolderItem file = f;
     std::optional<QByteArray> bytes = file.ReadAll();
     if (!bytes)
-        return;
+        return file.LastErrorCode != FolderItem::NoError ? file.LastErrorCode : -1;
     DocumentText::Decoded decoded = DocumentText::decode(*bytes);
     QPlainTextEdit *ta = documentArea();
     ta->setPlainText(decoded.text);
@@ -64,6 +69,7 @@ void App::ReadFile(const FolderItem &f)
     DivivMabo::InitialDirectory = f.parent();
     SomeThingHasChanged = false;
     notNil(::MW())->ApplyTextSize();
+    return FolderItem::NoError;
 }
 
 bool App::_MenuSave_Action()
@@ -103,7 +109,8 @@ void App::WriteFile(const FolderItem &f)
                                 ? DocumentText::encode(documentTextOf(ta), m_documentIsLatin1, m_documentBytes)
                                 : m_documentBytes;
     FolderItem file = f;
-    if (!file.WriteAll(data) || file.LastErrorCode != FolderItem::NoError) {
+    // A document in a folder that refuses new files can still be saved over itself.
+    if (!file.WriteAll(data, true) || file.LastErrorCode != FolderItem::NoError) {
         MessageBoxSeam::MsgBox(LanguageTexts::SaveFailed);
         m_lastWriteFailed = true;
         return;

@@ -17,12 +17,27 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QResizeEvent>
+#include <QScrollArea>
 
 namespace {
 QPointer<Velantoris::MW> theWindow;
+
+// The designed size of the window's content, below its menu bar.
+const QSize kContentSize(650, 794);
+
+// The height that a menu bar drawn inside the window takes; none for a menu bar shown by
+// the desktop outside the window.
+int menuBarHeight(QWidget *bar, int width)
+{
+    auto *menuBar = qobject_cast<QMenuBar *>(bar);
+    if (!menuBar)
+        return 0;
+    const int forWidth = menuBar->heightForWidth(width);
+    return forWidth > 0 ? forWidth : menuBar->sizeHint().height();
+}
 
 // Voice list rows: column 0 shows the name and its tag holds the identifier; the other
 // columns hold the language, age, gender, demonstration text and identifier again.
@@ -44,9 +59,10 @@ namespace Velantoris {
 MW::MW()
     : QMainWindow(nullptr)
 {
-    // The shared menu bar first, then the design values and the controls.
+    // The shared menu bar first, then the design values and the controls. The designed
+    // size is the content's: a menu bar drawn inside the window comes on top of it.
     setMenuBar(::MainMenuBar());
-    resize(650, 794);
+    resize(kContentSize + QSize(0, menuBarHeight(menuWidget(), kContentSize.width())));
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     setWindowTitle(QStringLiteral("MyScreen"));
@@ -56,6 +72,23 @@ MW::MW()
     pal.setColor(QPalette::Window, Qt::white);
     m_content->setPalette(pal);
     setCentralWidget(m_content);
+    m_content->installEventFilter(this);
+
+    // The left column scrolls on its own when the window is shorter than it; it shows the
+    // content's colour through.
+    m_leftScroll = new QScrollArea(m_content);
+    m_leftScroll->setObjectName(QStringLiteral("LeftColumn"));
+    m_leftScroll->setFrameShape(QFrame::NoFrame);
+    m_leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_leftScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_leftScroll->setFocusPolicy(Qt::NoFocus);
+    m_leftScroll->setAutoFillBackground(false);
+    m_leftScroll->viewport()->setAutoFillBackground(false);
+    m_leftColumn = new QWidget;
+    m_leftColumn->setAutoFillBackground(false);
+    m_leftScroll->setWidget(m_leftColumn);
+    m_leftScroll->setGeometry(0, 0, 251, kContentSize.height());
+    m_leftColumn->resize(251, kContentSize.height());
     createControls();
 }
 
@@ -71,6 +104,7 @@ void MW::createControls()
     m_TA = new QPlainTextEdit(m_content);
     m_TA->setObjectName(QStringLiteral("TA"));
     m_TA->setGeometry(251, 14, 379, 760);
+    m_textAreaGap = kContentSize - QSize(m_TA->geometry().right() + 1, m_TA->geometry().bottom() + 1);
     m_TA->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_TA->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_TA->setTabChangesFocus(true);
@@ -95,17 +129,17 @@ void MW::createControls()
     m_TB->setGeometry(291, 346, 100, 100);
     m_TB->hide();
 
-    m_LBVoice = new ListBox(VoiceColumns, 1, m_content);
+    m_LBVoice = new ListBox(VoiceColumns, 1, m_leftColumn);
     m_LBVoice->setObjectName(QStringLiteral("LBVoice"));
     m_LBVoice->setGeometry(62, 14, 123, 293);
     m_LBVoice->SetRowHeight(20);
 
-    m_LabelLangue = new QLabel(QStringLiteral("Untitled"), m_content);
+    m_LabelLangue = new QLabel(QStringLiteral("Untitled"), m_leftColumn);
     m_LabelLangue->setObjectName(QStringLiteral("LabelLangue"));
     m_LabelLangue->setGeometry(62, 319, 123, 20);
     m_LabelLangue->setAlignment(Qt::AlignCenter);
 
-    m_Infos = new QLabel(QStringLiteral("Untitled"), m_content);
+    m_Infos = new QLabel(QStringLiteral("Untitled"), m_leftColumn);
     m_Infos->setObjectName(QStringLiteral("Infos"));
     m_Infos->setGeometry(62, 345, 123, 20);
     m_Infos->setAlignment(Qt::AlignCenter);
@@ -115,18 +149,18 @@ void MW::createControls()
         m_Infos->setFont(f);
     }
 
-    m_CombiEditNumStd1 = new CombiEditNumStd(m_content);
+    m_CombiEditNumStd1 = new CombiEditNumStd(m_leftColumn);
     m_CombiEditNumStd1->setObjectName(QStringLiteral("CombiEditNumStd1"));
     m_CombiEditNumStd1->setGeometry(54, 693, 130, 50);
     m_CombiEditNumStd1->setFocusPolicy(Qt::NoFocus);
 
-    m_CnvsLire = new Canvas(m_content);
+    m_CnvsLire = new Canvas(m_leftColumn);
     m_CnvsLire->setObjectName(QStringLiteral("CnvsLire"));
     m_CnvsLire->setGeometry(20, 383, 206, 120);
     m_CnvsLire->SetBackdrop(Lire206x120());
     m_CnvsLire->hide();
 
-    m_CnvsStop = new Canvas(m_content);
+    m_CnvsStop = new Canvas(m_leftColumn);
     m_CnvsStop->setObjectName(QStringLiteral("CnvsStop"));
     m_CnvsStop->setGeometry(53, 553, 128, 128);
     m_CnvsStop->SetBackdrop(Stop128x128());
@@ -217,6 +251,15 @@ void MW::Event_Open()
     for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(infos),
                        static_cast<QWidget *>(stop), static_cast<QWidget *>(box)})
         w->move(static_cast<qint32>((ta->x() - w->width()) / 2.0), w->y());
+    // The text area moved and kept its width: it keeps its new distance to the right edge.
+    // The column's scrolled area reaches the text area and holds its lowest control with
+    // the margin it has at the top.
+    m_textAreaGap.setWidth(m_content->width() - ta->x() - ta->width());
+    int bottom = 0;
+    for (QWidget *w : m_leftColumn->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        bottom = std::max(bottom, w->geometry().bottom() + 1);
+    m_leftColumn->resize(ta->x(), bottom + list->y());
+    followContentSize();
 
     // 10.
     if (shown == 0)
@@ -238,15 +281,23 @@ void MW::closeEvent(QCloseEvent *event)
         event->accept();
 }
 
-void MW::resizeEvent(QResizeEvent *event)
+bool MW::eventFilter(QObject *watched, QEvent *event)
 {
-    // The text area is locked to all four edges: it follows every change of the window's
-    // size; every other control keeps its place.
-    if (m_TA && event->oldSize().isValid()) {
-        const QSize delta = event->size() - event->oldSize();
-        m_TA->resize(m_TA->width() + delta.width(), m_TA->height() + delta.height());
-    }
-    QMainWindow::resizeEvent(event);
+    if (watched == m_content && event->type() == QEvent::Resize)
+        followContentSize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MW::followContentSize()
+{
+    // The text area is locked to all four edges of the content below the menu bar; every
+    // other control keeps its place, in a column as tall as the content that scrolls when
+    // it holds more.
+    if (!m_TA)
+        return;
+    const QSize area = m_content->size() - QSize(m_TA->x(), m_TA->y()) - m_textAreaGap;
+    m_TA->resize(area.expandedTo(QSize(0, 0)));
+    m_leftScroll->setGeometry(0, 0, m_TA->x(), m_content->height());
 }
 
 void MW::ApplyTextSize()

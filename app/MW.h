@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 class Canvas;
 class CombiEditNumStd;
 class ListBox;
@@ -99,7 +100,7 @@ public:
 protected:
     void SaySomething(const QString &text);
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     MW();
@@ -108,8 +109,16 @@ private:
     // Names the voice of a row in the label and sets it on MacSpeech; false when refused.
     bool ChooseVoice(qint32 row);
     QAction *windowItem(const QString &name) const;
+    void followContentSize();
 
+    // The window's content below its menu bar, and in it the left column: the voice list,
+    // the labels, the pictures and the volume box, which scrolls when the window is
+    // shorter than the column.
     QWidget *m_content = nullptr;
+    QScrollArea *m_leftScroll = nullptr;
+    QWidget *m_leftColumn = nullptr;
+    // The text area's distances to the content's right and bottom edges, which it keeps.
+    QSize m_textAreaGap;
     QPlainTextEdit *m_TA = nullptr;
     ListBox *m_LBRecents = nullptr;
     QPlainTextEdit *m_TB = nullptr;

@@ -1,5 +1,6 @@
-// Prints how long the application takes to start, to open and save a large document, and
-// to write and read its preferences file. Not a test: it measures and prints.
+// Prints how long the application takes to start, to open and save a large document, to
+// write and read its preferences file, and to check a long number pasted into the volume
+// box. Not a test: it measures and prints.
 //
 //   app_benchmark            all figures
 // The start-up is measured in child processes of this program, from the moment the child
@@ -7,6 +8,8 @@
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
+#include "controls/CEditNum.h"
+#include "controls/CombiEditNumStd.h"
 #include "localisation/ModMenuRecents20140124.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -136,6 +140,25 @@ void measurePreferences(const QTemporaryDir &dir)
     std::printf("read the preferences file with %d recent files: median %.2f ms  target < 5 ms\n",
                 ModMenuRecents20140124::NbrRecents, median(readMs));
 }
+
+// A number as long as a line edit holds (32,767 digits), pasted into the volume box: the
+// field checks it and shows the bound message, answered at once here.
+void measurePastedNumber()
+{
+    QLineEdit *field = MW()->CombiEditNumStd1()->EditNumC()->EF();
+    const QString digits(32767, u'9');
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) {
+        MW()->CombiEditNumStd1()->SetValue(0.5);
+        field->selectAll();
+        QElapsedTimer t;
+        t.start();
+        field->insert(digits);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("check a pasted 32,767-digit number in the volume box: median %.2f ms  target < 100 ms\n",
+                median(ms));
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,5 +182,6 @@ int main(int argc, char **argv)
     measureDocuments(dir, "1000-character paragraphs",
                      QByteArray("Velantoris reads the document aloud, sentence after sentence. ").repeated(16) + "\n");
     measurePreferences(dir);
+    measurePastedNumber();
     return 0;
 }

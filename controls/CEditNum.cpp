@@ -126,7 +126,10 @@ bool CEditNum::EntryRealIsOk(const QString &text)
             removeCharacter(text, i);
             return false;
         }
-        // The bounds are checked on the whole text as soon as its first character passes.
+        // The bounds are checked on the whole text as soon as its first character passes;
+        // the text does not change from one character to the next, so once is enough.
+        if (i > 0)
+            continue;
         if (HasMinValue) {
             const double v = CDbl(m_ef->text());
             if (v < DMinValue && !WarningFired) {
@@ -158,6 +161,8 @@ bool CEditNum::EntryIntIsOk(const QString &text)
             removeCharacter(text, i);
             return false;
         }
+        if (i > 0)
+            continue; // bounds checked once, after the first character (see above)
         if (HasMinValue) {
             const qint32 v = ToInt32(Val(m_ef->text()));
             if (v < IMinValue && !WarningFired) {
@@ -263,10 +268,13 @@ void CEditNum::showBoundMessage(const QString &tmpl, const QString &value, const
 
 void CEditNum::setStandardTextColour()
 {
+    // The theme's text colour, unless it cannot be read on the white that the field forces
+    // (a dark theme's white text): then black.
     const QPalette standard = QApplication::palette(m_ef);
     QPalette p = m_ef->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Text, standard.color(group, QPalette::Text));
+        p.setColor(group, QPalette::Text,
+                   TextStyle::Readable(standard.color(group, QPalette::Text), p.color(group, QPalette::Base)));
     m_ef->setPalette(p);
     m_showsRefusal = false;
 }

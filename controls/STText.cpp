@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -88,9 +89,27 @@ void STText::SetTextSize(qint32 points)
 
 void STText::SetTextColor(const QColor &colour)
 {
+    m_textColour = colour;
+    applyTextColour();
+}
+
+void STText::applyTextColour()
+{
+    // The label's background is its surroundings' (a theme's dark dialog, a window's own
+    // colour): the colour set is kept where it can be read on it, else black or white.
+    if (!m_textColour.isValid())
+        return;
+    const QColor behind = palette().color(QPalette::Window);
     QPalette p = m_st->palette();
-    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::WindowText, TextStyle::Readable(m_textColour, behind));
     m_st->setPalette(p);
+}
+
+void STText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyTextColour();
 }
 
 void STText::SetTextMargin(qint32 margin)

@@ -2,6 +2,7 @@
 // A caption that sizes itself to its text: one label ST, with an equal margin on every
 // side. Only SetText measures; the style setters and the margin take effect on the size
 // at the next SetText, so a caller that restyles sets the text afterwards.
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
@@ -29,12 +30,17 @@ public:
     void SetText(const QString &text, const TFont *font);
     void SetTextFont(const TFont *font);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void ST_Open();
+    void applyTextColour();
     void Event_Open();
     void applyFont(const TFont *font);
     void SetSTWhidth();
     void Resize();
     qint32 Margin = 1;
     QLabel *m_st;
+    QColor m_textColour; // as set; shown only where it can be read on what lies behind
 };

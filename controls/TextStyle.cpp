@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QWidget>
 
+#include <cstdlib>
+
 namespace TextStyle {
 
 void SetFontName(QWidget *w, const QString &name)
@@ -57,6 +59,14 @@ Qt::Alignment Alignment(qint32 code)
     case 3: return Qt::AlignRight | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
+}
+
+QColor Readable(const QColor &wanted, const QColor &background)
+{
+    const int behind = background.lightness();
+    if (std::abs(wanted.lightness() - behind) >= 128)
+        return wanted;
+    return behind >= 128 ? QColor(0, 0, 0) : QColor(255, 255, 255);
 }
 
 } // namespace TextStyle

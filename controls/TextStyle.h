@@ -1,6 +1,7 @@
 #pragma once
 // The text styles of the numeric entry controls, applied to one child widget's font: the
 // font name "System" and the size 0 stand for the application's own font and size.
+#include <QColor>
 #include <QString>
 #include <QtGlobal>
 
@@ -16,5 +17,10 @@ void SetUnderline(QWidget *w, bool on);
 
 // The framework's alignment numbers: 0 default (left), 1 left, 2 centred, 3 right.
 Qt::Alignment Alignment(qint32 code);
+
+// A text colour readable on the background: the wanted colour when the two differ in
+// lightness by at least half the range, else black or white, whichever stands out more.
+// A colour that a control forces thus never meets a theme's colour it cannot be read on.
+QColor Readable(const QColor &wanted, const QColor &background);
 
 } // namespace TextStyle

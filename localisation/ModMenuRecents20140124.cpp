@@ -128,11 +128,15 @@ void AddInRecents(const FolderItem &f, bool rebuildMenu)
 {
     const QString key = KeyOf(f);
     qint32 index = -1;
-    if (NoEntryExists(key, index)) {
+    // The preferences file keeps one path a line: a path holding a line break (legal on
+    // Linux) would spill onto the next line and shift every value after it.
+    const QString path = f.absolutePath();
+    const bool fitsOneLine = !path.contains(u'\n') && !path.contains(u'\r');
+    if (fitsOneLine && NoEntryExists(key, index)) {
         ListBox *list = recents();
         list->AddRow(QString());
         list->SetCell(list->LastIndex(), 0, key);
-        list->SetCell(list->LastIndex(), 1, f.absolutePath());
+        list->SetCell(list->LastIndex(), 1, path);
         NbrRecents = list->ListCount();
         list->Sort(0);
     }

@@ -24,8 +24,9 @@ extern QString StrDeleteItem;
 
 void InitRecents(qint32 position);
 void SetRecentsMenus();
-// Adds the file unless its key is listed, then rebuilds the submenu. A caller adding many
-// files at once may leave the rebuild to a single SetRecentsMenus at its end.
+// Adds the file unless its key is listed or its path holds a line break, then rebuilds the
+// submenu. A caller adding many files at once may leave the rebuild to a single
+// SetRecentsMenus at its end.
 void AddInRecents(const FolderItem &f, bool rebuildMenu = true);
 bool NoEntryExists(const QString &key, qint32 &index);
 void DeleteRecent(const FolderItem &f);

@@ -11,7 +11,7 @@
 #include "platform/MessageBoxSeam.h"
 
 SubMenu::SubMenu(const QString &caption, QObject *parent)
-    : QAction(caption, parent)
+    : QAction(QString(caption).replace(u'&', QStringLiteral("&&")), parent), m_caption(caption)
 {
     if (caption == QLatin1String("-")) {
         // A separator line; the style would print the "-" beside it.
@@ -25,7 +25,7 @@ bool SubMenu::Event_Action()
 {
     using namespace ModMenuRecents20140124;
     const qint32 t = Tag;
-    const QString caption = text();
+    const QString caption = m_caption;
     ListBox *list = notNil(notNil(::MW())->LBRecents());
     if (caption == StrEraseFileList) {
         const int answer = MessageBoxSeam::MsgBox(StrRecentFilesLost,

@@ -6,10 +6,14 @@
 class SubMenu : public QAction {
     Q_OBJECT
 public:
+    // The caption is shown exactly: an "&" in a file name is no shortcut mark.
     SubMenu(const QString &caption, QObject *parent);
 
     qint32 Tag = 0;
 
     // The user chose this item; true when it was one of the three commands.
     bool Event_Action();
+
+private:
+    QString m_caption;
 };

@@ -114,7 +114,7 @@ std::optional<QByteArray> FolderItem::ReadAll()
     return data;
 }
 
-bool FolderItem::WriteAll(const QByteArray &data)
+bool FolderItem::WriteAll(const QByteArray &data, bool inPlaceFallback)
 {
     LastErrorCode = NoError;
     if (!parent().isDirectory()) {
@@ -126,6 +126,7 @@ bool FolderItem::WriteAll(const QByteArray &data)
         return false;
     }
     QSaveFile file(m_path);
+    file.setDirectWriteFallback(inPlaceFallback);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         LastErrorCode = ErrorCodeFor(errno ? errno : EACCES);

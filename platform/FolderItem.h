@@ -39,8 +39,10 @@ public:
     // The whole content; nothing when the file cannot be read (LastErrorCode says why).
     std::optional<QByteArray> ReadAll();
     // Replaces the whole file: written to a temporary file first and put in place only
-    // after a successful close, so a failure never leaves a torn file.
-    bool WriteAll(const QByteArray &data);
+    // after a successful close, so a failure never leaves a torn file. With inPlaceFallback,
+    // a file whose folder refuses the temporary file (a read-only folder holding a writable
+    // file) is written in place instead, which can tear it on a failure but saves it.
+    bool WriteAll(const QByteArray &data, bool inPlaceFallback = false);
 
     // The code for a system error number of a failed open, read or write.
     static int ErrorCodeFor(int systemError);

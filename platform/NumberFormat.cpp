@@ -53,6 +53,29 @@ QByteArray leadingNumber(const QString &text, MarkTest isMark)
     return out;
 }
 
+// The power of ten of the first significant digit of a C-locale number ("0.05e3" gives 1),
+// held far inside the range of a long long however long its exponent.
+long long decimalOrder(const QByteArray &number)
+{
+    const qsizetype e = number.indexOf('e');
+    const QByteArray mantissa = e < 0 ? number : number.left(e);
+    long long exponent = 0;
+    if (e >= 0) {
+        const bool negative = number.size() > e + 1 && number.at(e + 1) == '-';
+        for (qsizetype i = e + 1; i < number.size(); ++i) {
+            if (number.at(i) >= '0' && number.at(i) <= '9')
+                exponent = std::min(exponent * 10 + (number.at(i) - '0'), 1'000'000'000'000LL);
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    const qsizetype mark = mantissa.contains('.') ? mantissa.indexOf('.') : mantissa.size();
+    qsizetype first = 0;
+    while (first < mantissa.size() && !(mantissa.at(first) >= '1' && mantissa.at(first) <= '9'))
+        ++first;
+    return exponent + (first < mark ? mark - first - 1 : mark - first);
+}
+
 double toDouble(const QByteArray &number)
 {
     if (number.isEmpty())
@@ -61,9 +84,20 @@ double toDouble(const QByteArray &number)
     const double v = number.toDouble(&ok);
     if (ok)
         return v;
-    // Out of range: toDouble gives up; the sign of the text still says which infinity.
+    // Out of range: toDouble gives up. A number too small for a Double is 0; one too large
+    // is the infinity of its sign.
+    if (decimalOrder(number) < 0)
+        return 0.0;
     return number.startsWith('-') ? -std::numeric_limits<double>::infinity()
                                   : std::numeric_limits<double>::infinity();
+}
+
+// The decimal mark written: the locale's, unless it is one that no numeric field accepts
+// (the Arabic mark, for one), in which case the point.
+QString decimalMark(const QLocale &locale)
+{
+    const QString mark = locale.decimalPoint();
+    return mark == QLatin1String(",") ? mark : QStringLiteral(".");
 }
 
 // A display pattern taken apart once, before the number is written.
@@ -163,7 +197,7 @@ QString writeNumber(double magnitude, const Pattern &p, const QLocale &locale, b
         intPart = group(intPart, locale.groupSeparator());
     QString text = intPart;
     if (!frac.isEmpty())
-        text += locale.decimalPoint() + frac;
+        text += decimalMark(locale) + frac;
     return text + exponent;
 }
 
@@ -192,8 +226,11 @@ QString Str(double value)
 QString Format(double value, const QString &pattern)
 {
     const QLocale locale;
-    if (pattern.isEmpty() || !std::isfinite(value))
-        return locale.toString(value, 'g', QLocale::FloatingPointShortest);
+    if (pattern.isEmpty() || !std::isfinite(value)) {
+        // Western digits and a mark that reads back, whatever the locale's own digits.
+        QString shortest = QString::number(value, 'g', QLocale::FloatingPointShortest);
+        return shortest.replace(u'.', decimalMark(locale));
+    }
 
     const Pattern p = parse(pattern);
     bool isZero = false;

@@ -12,7 +12,8 @@ namespace NumberFormat {
 // exponent ("1e3", "2,5E-2"). The locale's decimal point, "." and "," all count as the
 // decimal mark, so a number typed with either mark reads the same in every locale; the
 // rest of the text is ignored. No number at the start (empty text, a lone sign or mark)
-// reads as 0.
+// reads as 0; a number too small for a Double ("1e-400") reads as 0, one too large as the
+// infinity of its sign.
 double CDbl(const QString &text);
 
 // Text to Double, plain: the leading number of the text with "." as the only decimal
@@ -23,7 +24,9 @@ double Val(const QString &text);
 // seven significant digits and "." as the decimal mark ("0.1", "1.5e+20").
 QString Str(double value);
 
-// Double to text with a display pattern, in the user's number format:
+// Double to text with a display pattern, in the user's number format, always in Western
+// digits and with a decimal mark that CDbl and the numeric fields accept: the locale's when
+// it is "." or ",", else "." (the Arabic mark, for one, is not offered to the user):
 //   "#" a digit shown only when significant   "0" a digit always shown
 //   "." the decimal mark                       "," digit grouping in the integer part
 //   "-" a minus sign here for negative values  "+" the sign of every value here

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds Velantoris into build/ (the application, the tests, the benchmark).
+# Configures and builds Velantoris into build/: every target (the application, the tests,
+# the benchmarks), or only the targets named as arguments (scripts/build.sh velantoris).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 generator=()
 command -v ninja >/dev/null && [ ! -f build/CMakeCache.txt ] && generator=(-G Ninja)
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build -j "$(nproc)" "${targets[@]}"

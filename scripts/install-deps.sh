@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-l10n-tools
   libespeak-ng-dev espeak-ng-data espeak-ng
   libpulse-dev pulseaudio pulseaudio-utils
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
   xvfb xauth x11-utils imagemagick sox poppler-utils
   fonts-dejavu-core
 )

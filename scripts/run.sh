@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The run command: installs what is missing, builds and starts Velantoris.
+# The run command: installs what is missing, builds the application alone (the test command
+# builds the tests and benchmarks) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh velantoris
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Velantoris is a desktop application and needs a graphical display, but neither" >&2
   echo "DISPLAY nor WAYLAND_DISPLAY is set. Start it from a desktop session, or under a" >&2

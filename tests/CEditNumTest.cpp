@@ -36,6 +36,8 @@ private slots:
     void valueEqualToABoundIsAccepted();
     void boundMessageComesBeforeLaterCharacters();
     void hugeIntegerMeetsTheMaximum();
+    void pastedLongNumbers_data();
+    void pastedLongNumbers();
     void emptiedFieldReportsZero();
     void freshFieldReportsItsFirstValueEvenZero();
     void unknownLanguageKeepsLastTexts();
@@ -349,6 +351,56 @@ void CEditNumTest::hugeIntegerMeetsTheMaximum()
     g->SetStep(qint32(1));
     g->Increase();
     QCOMPARE(g->EF()->text(), QStringLiteral("2147483647"));
+}
+
+// A long pasted number (a line edit holds up to 32,767 characters) is checked against the
+// bounds once per change, with the same outcome as a short one.
+void CEditNumTest::pastedLongNumbers_data()
+{
+    QTest::addColumn<bool>("integer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<int>("reports");
+    const QString digits(32767, u'9');
+    QTest::newRow("real, above the maximum")
+        << false << digits << QStringList{QStringLiteral("The value (inf) is greater than the maximum allowed (1.000000e+0)")}
+        << digits << 1 << 0;
+    QTest::newRow("integer, above the maximum")
+        << true << digits << QStringList{QStringLiteral("The value (2147483647) is greater than the maximum allowed (100)")}
+        << digits << 1 << 0;
+    const QString fraction = QStringLiteral("0.") + QString(32765, u'5');
+    QTest::newRow("real, inside the bounds") << false << fraction << QStringList{} << fraction << 0 << 1;
+    const QString refused = QStringLiteral("0.") + QString(32764, u'5') + u'x';
+    QTest::newRow("real, a refused last character")
+        << false << refused << QStringList{} << refused.chopped(1) << 1 << 0;
+}
+
+void CEditNumTest::pastedLongNumbers()
+{
+    QFETCH(bool, integer);
+    QFETCH(QString, text);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    QFETCH(int, reports);
+    CEditNum *f = makeField();
+    if (integer) {
+        f->SetValue(qint32(72));
+        f->SetMinValue(qint32(8));
+        f->SetMaxValue(qint32(100));
+    } else {
+        f->SetValue(0.5);
+        f->SetMinValue(0.0);
+        f->SetMaxValue(1.0);
+    }
+    f->EF()->selectAll();
+    f->EF()->insert(text);
+    QCOMPARE(m_boxes, boxes);
+    QCOMPARE(f->EF()->text(), shown);
+    QCOMPARE(SystemBeep::count(), beeps);
+    QCOMPARE(m_reports->size(), reports);
 }
 
 void CEditNumTest::emptiedFieldReportsZero()

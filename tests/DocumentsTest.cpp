@@ -10,6 +10,7 @@
 #include "platform/FileDialogSeam.h"
 #include "platform/ListBox.h"
 #include "support/AppTestMain.h"
+#include "support/FilePermissions.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PreferencesFile.h"
 
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -401,21 +403,56 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(App()->PrefFile));
     }
 
-    // A chosen item that cannot be read as a file leaves the text alone and says nothing;
-    // Open still lists it, clears the flag and rewrites the preferences file.
+    // A chosen item that cannot be read as a file leaves the text alone, changes and all,
+    // and says why with the file-error message of its code; Open still lists it and
+    // rewrites the preferences file, and quitting still asks about the changes.
+    void openingSomethingUnreadable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("Invalid name or file already exist.");
+        QTest::newRow("a vanished file") << QStringLiteral("vanished") << QStringLiteral("File not found.");
+        QTest::newRow("no read permission") << QStringLiteral("unreadable") << QStringLiteral("Access denied.");
+    }
     void openingSomethingUnreadable()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         open(writeFile(QStringLiteral("before.txt"), "before"));
         type(QStringLiteral(" edited"));
-        const QString folder = path(QStringLiteral("a-folder.txt"));
-        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(App()->SomeThingHasChanged);
+        const QString chosen = path(QStringLiteral("chosen-%1.txt").arg(kind));
+        std::optional<FilePermissionsApply> permissions;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(chosen));
+        } else if (kind == QLatin1String("unreadable")) {
+            writeFile(QFileInfo(chosen).fileName(), "secret");
+            QVERIFY(QFile::setPermissions(chosen, QFileDevice::WriteOwner));
+            permissions.emplace();
+            QFile probe(chosen);
+            if (probe.open(QIODevice::ReadOnly))
+                QSKIP("File permissions do not hold for this user: nothing refuses the read.");
+        }
         QFile::remove(App()->PrefFile);
-        open(folder);
+        open(chosen);
+        permissions.reset();
+
         QCOMPARE(ta()->toPlainText(), QStringLiteral("before edited"));
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(App()->SomeThingHasChanged);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, QFileInfo(chosen).fileName() + u'\n' + reason);
+        QCOMPARE(boxes.boxes.first().style, int(MessageBoxSeam::IconCaution));
+        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Warning !"));
         QCOMPARE(DivivMabo::CurrentFolderItem->path(), path(QStringLiteral("before.txt")));
-        QVERIFY(!App()->SomeThingHasChanged);
+        QCOMPARE(DivivMabo::CurrentFileName, QStringLiteral("before.txt"));
         QVERIFY(storedRecents().has_value());
+
+        // Quitting asks before the typed text is lost; Cancel keeps it.
+        boxes.clear();
+        QVERIFY(App()->DoClose());
+        QCOMPARE(boxes.dialogs.size(), 1);
+        QCOMPARE(runUntilQuit(), -7);
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("before edited"));
         // Still the edited text that Save writes, to the same file.
         QVERIFY(App()->_MenuSave_Action());
         QCOMPARE(contents(path(QStringLiteral("before.txt"))), QByteArray("before edited"));
@@ -465,6 +502,38 @@ private Q_SLOTS:
         QCOMPARE(listedPaths(), listed);
         QCOMPARE(ta()->toPlainText(), QStringLiteral("failing more"));
         QVERIFY(!QFileInfo(path(target)).isFile());
+    }
+
+    // A folder that the user may not write to, holding a file that they may: the atomic
+    // write needs a new file beside the document, so the document is saved over itself;
+    // the preferences file, which must never be torn, is still only ever replaced whole.
+    void savingIntoAReadOnlyFolder()
+    {
+        const QString folder = path(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString p = writeFile(QStringLiteral("read-only/kept.txt"), "first");
+        open(p);
+        replaceText(QStringLiteral("second"));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther));
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        {
+            FilePermissionsApply permissions;
+            if (!FilePermissionsApply::hold(folder))
+                QSKIP("File permissions do not hold for this user: nothing refuses the temporary file.");
+            QVERIFY(App()->_MenuSave_Action());
+            FolderItem atomic(p);
+            QVERIFY(!atomic.WriteAll("torn"));
+            QCOMPARE(atomic.LastErrorCode, 102);
+        }
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(contents(p), QByteArray("second"));
+        QVERIFY(!App()->SomeThingHasChanged);
+        QVERIFY(!MenuSave()->isVisible());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
     }
 
     // The question on closing or quitting with unsaved changes, by every way of closing.

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollArea>
 
 class MWTest : public QObject {
     Q_OBJECT
@@ -109,6 +110,62 @@ private Q_SLOTS:
         QCOMPARE(w->TA()->height(), ta.height() + 50);
         QCOMPARE(w->TA()->pos(), ta.topLeft());
         QCOMPARE(w->CnvsStop()->geometry(), stop);
+    }
+
+    // The designed size is the content's, below the menu bar drawn inside the window: the
+    // text area keeps its margins to the content's edges whatever the window's size (20
+    // below; to the right the 25 that its move to the left gave it).
+    void textAreaKeepsItsMarginsBelowTheMenuBar_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as the application sized it") << QSize();
+        QTest::newRow("a 1366 x 768 screen") << QSize(1366, 748);
+        QTest::newRow("wide and short") << QSize(1200, 500);
+        QTest::newRow("tall") << QSize(800, 1000);
+    }
+    void textAreaKeepsItsMarginsBelowTheMenuBar()
+    {
+        QFETCH(QSize, size);
+        Velantoris::MW *w = MW();
+        const QSize before = w->size();
+        if (size.isValid())
+            w->resize(size);
+        QTRY_COMPARE(w->size(), size.isValid() ? size : before);
+        QWidget *content = w->centralWidget();
+        QVERIFY(content->geometry().top() >= w->menuWidget()->geometry().bottom());
+        QTRY_COMPARE(content->height() - (w->TA()->geometry().bottom() + 1), 20);
+        QCOMPARE(content->width() - (w->TA()->geometry().right() + 1), 25);
+        QCOMPARE(w->TA()->pos(), QPoint(246, 14));
+        w->resize(before);
+        QTRY_COMPARE(w->size(), before);
+    }
+
+    // On a 1366 x 768 screen the window is shorter than the left column: the column scrolls,
+    // so that every control of it, the Stop picture and the volume box too, can be brought
+    // whole into view, at the place its layout gives it.
+    void leftColumnReachableOnA1366x768Screen()
+    {
+        Velantoris::MW *w = MW();
+        const QSize before = w->size();
+        w->TA()->setPlainText(QStringLiteral("Bonjour")); // shows the pictures
+        w->resize(1366, 768 - 20);
+        QTRY_COMPARE(w->size(), QSize(1366, 748));
+        QVERIFY(w->centralWidget()->height() < w->CombiEditNumStd1()->geometry().bottom());
+        QWidget *column[] = {w->LBVoice(), w->LabelLangue(), w->Infos(), w->CnvsLire(), w->CnvsStop(),
+                             w->CombiEditNumStd1()};
+        for (QWidget *control : column) {
+            QVERIFY(control->isVisible());
+            for (QWidget *p = control->parentWidget(); p; p = p->parentWidget())
+                if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                    area->ensureWidgetVisible(control, 0, 0);
+                    break;
+                }
+            QTRY_COMPARE(control->visibleRegion().boundingRect(), control->rect());
+        }
+        QCOMPARE(w->CnvsStop()->y(), 614);
+        QCOMPARE(w->CombiEditNumStd1()->y(), 752);
+        w->resize(before);
+        QTRY_COMPARE(w->size(), before);
     }
 
     void picturesAndSaveItemsFollowTheText()

@@ -25,6 +25,8 @@ private slots:
     void format_data();
     void format();
     void frenchWritesAndReadsItsComma();
+    void anotherMarkWritesThePoint_data();
+    void anotherMarkWritesThePoint();
     void toInt32_data();
     void toInt32();
 };
@@ -48,6 +50,16 @@ void NumberFormatTest::cdbl_data()
     QTest::newRow("trailing letters") << "12abc" << 12.0;
     QTest::newRow("second mark ends it") << "1.2.3" << 1.2;
     QTest::newRow("letters first") << "abc" << 0.0;
+    // Beyond the range of a Double: too small reads as 0, too large as infinity.
+    QTest::newRow("too small") << "1e-400" << 0.0;
+    QTest::newRow("too small, negative") << "-1e-400" << 0.0;
+    QTest::newRow("too small, digits after the mark") << "0,00012e-321" << 0.0;
+    QTest::newRow("too small, huge exponent") << "5e-99999999999999999999999" << 0.0;
+    QTest::newRow("smallest Double") << "4.9e-324" << 4.9e-324;
+    QTest::newRow("too large") << "1e400" << std::numeric_limits<double>::infinity();
+    QTest::newRow("too large, negative") << "-1e400" << -std::numeric_limits<double>::infinity();
+    QTest::newRow("too large, small exponent") << "10000e305" << std::numeric_limits<double>::infinity();
+    QTest::newRow("too large, digits after the mark") << "0.5e310" << std::numeric_limits<double>::infinity();
 }
 
 void NumberFormatTest::cdbl()
@@ -143,6 +155,28 @@ void NumberFormatTest::frenchWritesAndReadsItsComma()
     // The plain functions ignore the locale.
     QCOMPARE(Str(0.5), QStringLiteral("0.5"));
     QCOMPARE(Val(QStringLiteral("0,5")), 0.0);
+}
+
+// Locales whose decimal mark is neither "." nor "," (Arabic, Persian...): the numbers
+// written must read back, so they take the point, and Western digits.
+void NumberFormatTest::anotherMarkWritesThePoint_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("Arabic, Egypt") << "ar_EG";
+    QTest::newRow("Persian, Iran") << "fa_IR";
+}
+
+void NumberFormatTest::anotherMarkWritesThePoint()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    QVERIFY(QLocale().decimalPoint() != QLatin1String(".") && QLocale().decimalPoint() != QLatin1String(","));
+    QCOMPARE(Format(0.5, QStringLiteral("-###.0##")), QStringLiteral("0.5"));
+    QCOMPARE(Format(-0.25, QStringLiteral("-#.000000e")), QStringLiteral("-2.500000e-1"));
+    QCOMPARE(Format(0.75, QString()), QStringLiteral("0.75"));
+    QCOMPARE(CDbl(Format(0.6, QStringLiteral("-###.0##"))), 0.6);
+    // The locale's own mark, typed, still reads.
+    QCOMPARE(CDbl(QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("5")), 0.5);
 }
 
 void NumberFormatTest::toInt32_data()

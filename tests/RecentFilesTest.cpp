@@ -265,6 +265,61 @@ private Q_SLOTS:
         QCOMPARE(storedRecentLines(), std::optional<QStringList>(storedLinesFor({first})));
     }
 
+    // Qt reads an "&" in a caption as a shortcut mark: a file name holding one still shows
+    // as it is, and its commands still act on it.
+    void aNameWithAnAmpersandShowsAsItIs()
+    {
+        const QString p = writeFile(QStringLiteral("R&D/notes & plans.txt"), "the notes");
+        open(p);
+        QCOMPARE(keys(), QStringList{QStringLiteral("R&D:notes & plans.txt")});
+        SubMenu *e = items().value(0);
+        QVERIFY(e && e->menu());
+        // The text as a menu shows it: shortcut marks taken out.
+        QCOMPARE(e->iconText(), QStringLiteral("R&D:notes & plans.txt"));
+        MW()->TA()->setPlainText(QStringLiteral("other"));
+        qobject_cast<SubMenu *>(e->menu()->actions().at(0))->trigger();
+        QCOMPARE(MW()->TA()->toPlainText(), QStringLiteral("the notes"));
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    // A path holding a line break is legal on Linux, but the preferences file keeps one path
+    // a line: such a file is opened (or saved) and never listed, and every value of the
+    // preferences file stays in its place.
+    void aPathWithALineBreakIsNotListed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line feed in the file name") << QStringLiteral("Docs/two\nlines.txt");
+        QTest::newRow("carriage return in the folder name") << QStringLiteral("Do\rcs/plain.txt");
+    }
+    void aPathWithALineBreakIsNotListed()
+    {
+        QFETCH(QString, name);
+        const QString listed = writeFile(QStringLiteral("Docs/listed.txt"));
+        open(listed);
+        const qint32 size = DivivMabo::TailleDuTexte;
+        const qint32 voice = DivivMabo::LangageIndex;
+
+        const QString p = writeFile(name, "broken path");
+        open(p);
+        QCOMPARE(MW()->TA()->toPlainText(), QStringLiteral("broken path"));
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), p);
+        MW()->TA()->insertPlainText(QStringLiteral("!"));
+        saveAnswer = p + QStringLiteral(".copy\n");
+        QVERIFY(App()->_MenuSaveAs_Action());
+        QVERIFY(QFileInfo::exists(*saveAnswer));
+        QVERIFY(boxes.boxes.isEmpty());
+
+        QCOMPARE(paths(), QStringList{listed});
+        checkSubmenu({QStringLiteral("Docs:listed.txt")});
+        QCOMPARE(storedRecentLines(), std::optional<QStringList>(storedLinesFor({listed})));
+        // Read back, the file gives every value where it was.
+        App()->ReadPreferences();
+        QCOMPARE(paths(), QStringList{listed});
+        QCOMPARE(DivivMabo::TailleDuTexte, size);
+        QCOMPARE(DivivMabo::LangageIndex, voice);
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
     // The open command reads the file; the list and the preferences file stay as they are.
     void reopeningFromTheSubmenu()
     {

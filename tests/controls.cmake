@@ -8,3 +8,5 @@ velantoris_add_test(FamilyVersionTest SOURCES FamilyVersionTest.cpp)
 velantoris_add_test(STTextTest SOURCES STTextTest.cpp)
 velantoris_add_test(CEditNumTest SOURCES CEditNumTest.cpp)
 velantoris_add_test(CombiEditNumStdTest SOURCES CombiEditNumStdTest.cpp)
+# The numeric boxes of the main window and the text-size dialog under a dark theme.
+velantoris_add_test(DarkPaletteTest SOURCES DarkPaletteTest.cpp)

@@ -1,0 +1,327 @@
+#include "SparkleUpdater.h"
+
+#include "AppcastParser.h"
+#include "BoundedFetch.h"
+#include "Ed25519Verifier.h"
+#include "UpdateFileLanding.h"
+#include "UpdateWindows.h"
+#include "UrlPolicy.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcUpdateFramework, "velantoris.update.framework")
+
+namespace SparkleFramework {
+
+namespace {
+
+// Stands in when the host gives no listener, so that no report needs a test.
+class SilentListener : public UpdaterPlugin::Listener
+{
+public:
+    void didFinishLoadingAppcast(const UpdaterPlugin::Appcast &) override {}
+    void didFindValidUpdate(const UpdaterPlugin::AppcastItem &) override {}
+    void updaterDidNotFindUpdate() override {}
+    void willInstallUpdate(const UpdaterPlugin::AppcastItem &) override {}
+};
+
+SilentListener silentListener;
+
+bool looksLikeHtml(const BoundedFetch &fetch)
+{
+    const QString path = fetch.url().path().toLower();
+    return fetch.contentType().contains(QLatin1String("html"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(".html")) || path.endsWith(QLatin1String(".htm"));
+}
+
+QString downloadsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
+} // namespace
+
+SparkleUpdater::SparkleUpdater(const UpdaterPlugin::HostInfo &host, UpdaterPlugin::Listener *listener)
+    : m_host(host), m_listener(listener ? listener : &silentListener)
+{
+}
+
+SparkleUpdater::~SparkleUpdater()
+{
+    // The transfer and the windows go first: none may report into a half-destroyed updater.
+    delete m_fetch.data();
+    delete m_window.data();
+    discardDownload();
+}
+
+void SparkleUpdater::checkForUpdates()
+{
+    startCheck(true);
+}
+
+void SparkleUpdater::checkForUpdateInformation()
+{
+    startCheck(false);
+}
+
+bool SparkleUpdater::busy() const
+{
+    return !m_fetch.isNull();
+}
+
+BoundedFetch::Limits SparkleUpdater::limits(qint64 maxBytes) const
+{
+    return {maxBytes, m_bundle.stallTimeoutMs, m_bundle.totalTimeoutMs};
+}
+
+void SparkleUpdater::startCheck(bool interactive)
+{
+    if (busy())
+        return;
+    closeWindow();
+    m_interactive = interactive;
+    m_bundle = BundleInfo::read(m_host.infoFilePath);
+    if (!m_bundle.error.isEmpty()) {
+        const QString error = m_bundle.error;
+        QTimer::singleShot(0, this, [this, error] { showError(error); });
+        return;
+    }
+    m_fetch = new BoundedFetch(&m_network, m_bundle.feedURL, limits(MaxAppcastBytes), nullptr, this);
+    connect(m_fetch, &BoundedFetch::finished, this, &SparkleUpdater::appcastFetched);
+    if (interactive) {
+        auto *window = new ProgressWindow(QStringLiteral("updateCheckingWindow"),
+                                          QStringLiteral("Checking for updates…"));
+        connect(window, &QDialog::rejected, this, [this] {
+            m_window = nullptr;
+            if (m_fetch) {
+                m_fetch->cancel();
+                m_fetch->deleteLater();
+                m_fetch = nullptr;
+            }
+        });
+        showWindow(window);
+    }
+    m_fetch->start();
+}
+
+void SparkleUpdater::appcastFetched(bool ok, const QString &error)
+{
+    BoundedFetch *fetch = m_fetch;
+    m_fetch = nullptr;
+    fetch->deleteLater();
+    if (!ok) {
+        showError(error);
+        return;
+    }
+    const AppcastResult result = parseAppcast(fetch->body());
+    if (!result.error.isEmpty()) {
+        showError(result.error);
+        return;
+    }
+    closeWindow();
+
+    const QPointer<SparkleUpdater> alive(this);
+    m_listener->didFinishLoadingAppcast(result.appcast);
+    if (!alive || busy())
+        return;
+    const qsizetype best = bestUpdate(result.appcast, m_bundle.version, systemVersion());
+    if (best < 0) {
+        m_listener->updaterDidNotFindUpdate();
+        if (!alive || busy() || !m_interactive)
+            return;
+        showWindow(new MessageWindow(
+            QStringLiteral("updateUpToDateWindow"), MessageWindow::Information,
+            QStringLiteral("You're up to date!"),
+            QStringLiteral("%1 %2 is currently the newest version available.")
+                .arg(m_bundle.name, m_bundle.shortVersion)));
+        return;
+    }
+    const UpdaterPlugin::AppcastItem item = result.appcast.items[best];
+    m_listener->didFindValidUpdate(item);
+    if (!alive || busy() || !m_interactive)
+        return;
+    offerUpdate(item);
+}
+
+void SparkleUpdater::offerUpdate(const UpdaterPlugin::AppcastItem &item)
+{
+    auto *alert = new UpdateAlert(m_bundle.name, m_bundle.shortVersion, item);
+    connect(alert, &UpdateAlert::installRequested, this, [this, item] {
+        m_window = nullptr; // the alert closes itself
+        install(item);
+    });
+    showWindow(alert);
+    if (item.releaseNotesURL.isEmpty())
+        return;
+    // The notes belong to the alert: closing it ends their transfer.
+    auto *notes = new BoundedFetch(&m_network, QUrl(item.releaseNotesURL),
+                                   limits(MaxReleaseNotesBytes), nullptr, alert);
+    connect(notes, &BoundedFetch::finished, alert, [alert, notes](bool ok, const QString &error) {
+        if (ok)
+            alert->setReleaseNotes(notes->body(), looksLikeHtml(*notes));
+        else
+            alert->setReleaseNotesUnavailable(error);
+        notes->deleteLater();
+    });
+    notes->start();
+}
+
+void SparkleUpdater::install(const UpdaterPlugin::AppcastItem &item)
+{
+    if (busy())
+        return;
+    closeWindow();
+    m_interactive = true; // asked for in a window: the outcome is shown in one
+    const QUrl url(item.fileURL);
+    const auto signature = QByteArray::fromBase64Encoding(item.signature.trimmed().toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+    QString refusal;
+    if (!isAllowedUrl(url))
+        refusal = QStringLiteral("The update's address \"%1\" is not allowed: updates are downloaded over https only.")
+                      .arg(url.toDisplayString());
+    else if (item.signature.trimmed().isEmpty())
+        refusal = QStringLiteral("The update is not signed, so it cannot be trusted.");
+    else if (!signature || signature.decoded.size() != 64)
+        refusal = QStringLiteral("The update's signature is malformed, so it cannot be trusted.");
+    else if (item.contentLength <= 0)
+        refusal = QStringLiteral("The update does not announce its size, so it cannot be checked.");
+    else if (item.contentLength > MaxUpdateBytes)
+        refusal = QStringLiteral("The update is larger than the %1 an update may have.")
+                      .arg(QLocale().formattedDataSize(MaxUpdateBytes));
+    if (!refusal.isEmpty()) {
+        showInstallError(refusal + QStringLiteral(" Nothing was downloaded."));
+        return;
+    }
+
+    const QString cache = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                              .filePath(QStringLiteral("Updates"));
+    m_download = std::make_unique<QTemporaryFile>(QDir(cache).filePath(QStringLiteral("update-XXXXXX.part")));
+    if (!QDir().mkpath(cache) || !m_download->open()) {
+        const QString reason = m_download->errorString();
+        m_download.reset();
+        showInstallError(QStringLiteral("The update cannot be downloaded into %1: %2.").arg(cache, reason));
+        return;
+    }
+
+    const BoundedFetch::Limits downloadLimits{item.contentLength, m_bundle.stallTimeoutMs,
+                                              DownloadTotalTimeoutMs};
+    m_fetch = new BoundedFetch(&m_network, url, downloadLimits, m_download.get(), this);
+    auto *window = new ProgressWindow(
+        QStringLiteral("updateDownloadWindow"),
+        QStringLiteral("Downloading %1 %2…").arg(m_bundle.name, item.displayVersionString));
+    connect(m_fetch, &BoundedFetch::progress, window, &ProgressWindow::setProgress);
+    connect(m_fetch, &BoundedFetch::finished, this, [this, item](bool ok, const QString &error) {
+        updateDownloaded(item, ok, error);
+    });
+    connect(window, &QDialog::rejected, this, [this] {
+        m_window = nullptr;
+        if (m_fetch) {
+            m_fetch->cancel();
+            m_fetch->deleteLater();
+            m_fetch = nullptr;
+        }
+        discardDownload();
+    });
+    showWindow(window);
+    window->setProgress(0, item.contentLength);
+    m_fetch->start();
+}
+
+void SparkleUpdater::updateDownloaded(const UpdaterPlugin::AppcastItem &item, bool ok,
+                                      const QString &error)
+{
+    m_fetch->deleteLater();
+    m_fetch = nullptr;
+    if (!ok) {
+        discardDownload();
+        showInstallError(error + QStringLiteral(" The download was deleted."));
+        return;
+    }
+    m_download->close();
+    const qint64 size = m_download->size();
+    if (size != item.contentLength) {
+        discardDownload();
+        showInstallError(QStringLiteral("The downloaded update has %1 bytes where %2 were announced. "
+                                 "It was deleted.")
+                      .arg(size)
+                      .arg(item.contentLength));
+        return;
+    }
+    if (verifyFileSignature(m_download->fileName(), m_bundle.publicKey, item.signature)
+        != SignatureCheck::Valid) {
+        discardDownload();
+        showInstallError(QStringLiteral("The downloaded update's signature is not valid for %1: it was "
+                                 "deleted without being opened.")
+                      .arg(m_bundle.name));
+        return;
+    }
+
+    const QPointer<SparkleUpdater> alive(this);
+    m_listener->willInstallUpdate(item);
+    if (!alive)
+        return;
+    const QString fallback = QStringLiteral("%1 %2 update").arg(m_bundle.name, item.displayVersionString);
+    const Landing landing = landInFolder(m_download->fileName(), downloadsFolder(),
+                                         safeFileName(QUrl(item.fileURL).fileName(), fallback));
+    discardDownload();
+    if (!landing.error.isEmpty()) {
+        showInstallError(landing.error + QStringLiteral(" The update was deleted."));
+        return;
+    }
+    closeWindow();
+    showWindow(new MessageWindow(
+        QStringLiteral("updateDownloadedWindow"), MessageWindow::Information,
+        QStringLiteral("%1 %2 is ready to install").arg(m_bundle.name, item.displayVersionString),
+        QStringLiteral("The update was downloaded and its signature verified. It was saved as:\n%1\n\n"
+                       "It has not been opened. Quit %2 and install it from there.")
+            .arg(QDir::toNativeSeparators(landing.path), m_bundle.name)));
+}
+
+void SparkleUpdater::discardDownload()
+{
+    if (!m_download)
+        return;
+    m_download->remove();
+    m_download.reset();
+}
+
+void SparkleUpdater::closeWindow()
+{
+    if (!m_window)
+        return;
+    // Closed by the updater, not the user: its Cancel must not act.
+    m_window->disconnect(this);
+    m_window->close();
+    m_window = nullptr;
+}
+
+void SparkleUpdater::showWindow(QDialog *window)
+{
+    m_window = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void SparkleUpdater::showError(const QString &message, const QString &heading)
+{
+    qCWarning(lcUpdateFramework).noquote() << message;
+    if (!m_interactive)
+        return;
+    closeWindow();
+    showWindow(new MessageWindow(QStringLiteral("updateErrorWindow"), MessageWindow::Error,
+                                 heading.isEmpty() ? QStringLiteral("The update check failed") : heading,
+                                 message));
+}
+
+void SparkleUpdater::showInstallError(const QString &message)
+{
+    showError(message, QStringLiteral("The update was not installed"));
+}
+
+} // namespace SparkleFramework
