@@ -1,8 +1,17 @@
-// Measures how fast speech starts and stops, for a one-word text and for a 1 MB text:
+// Measures speech, the click and quitting. Not a test: it measures and prints.
 //  - start: from startSpeakingString to the first samples handed to the sound server;
-//  - stop: from stopSpeaking to the sink stopped (the server's stream closed, which drops
-//    what it held) and to the synthesis abandoned (the worker idle again).
-// Needs a sound server (the test one will do). Prints the median of a few runs.
+//  - stop: from stopSpeaking to the speech stream closed (the server drops what it held),
+//    to the end reported, and to the synthesis abandoned (the worker idle again);
+//  - the same, 100 times on a 1 MB text, with every core kept busy by other processes,
+//    with the number of Reads that gave no sound at all;
+//  - quitting: from the Quit command to the process gone, while reading and while idle;
+//  - a volume step (system volume and click) with the sound server stopped, and with one
+//    that never answers: the time before the event loop runs again.
+// Needs a sound server (the test one will do).
+#include "app/App.h"
+#include "app/DivivMabo.h"
+#include "app/MW.h"
+#include "app/StartUp.h"
 #include "platform/EspeakEngine.h"
 #include "platform/NSSpeechSynthesizerMBS.h"
 #include "platform/SpeechPlayback.h"
@@ -10,114 +19,272 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLocalServer>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
 struct Run {
     double firstAudioMs = -1;
     double sinkStoppedMs = -1;
+    double endReportedMs = -1;
     double workerEndedMs = -1;
 };
 
-double median(QList<double> values)
+QString megabyteText()
 {
-    values.removeIf([](double v) { return v < 0; });
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const qsizetype mid = values.size() / 2;
-    return values.size() % 2 ? values.at(mid) : (values.at(mid - 1) + values.at(mid)) / 2;
+    QString text;
+    text.reserve(1024 * 1024);
+    while (text.size() < 1024 * 1024)
+        text += QStringLiteral("A megabyte of plain text, sentence after sentence, read aloud. ");
+    return text;
 }
 
-Run measure(NSSpeechSynthesizerMBS &synthesizer, const QString &text)
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Run measure(NSSpeechSynthesizerMBS &synthesizer, const QString &text, int speakMs, int settleMs)
 {
     Run run;
-    QElapsedTimer clock;
     QEventLoop loop;
-    const QMetaObject::Connection connection = QObject::connect(
-        SpeechPlayback::instance(), &SpeechPlayback::firstAudioWritten, &loop, [&] {
-            run.firstAudioMs = clock.nsecsElapsed() / 1e6;
+    const QMetaObject::Connection first = QObject::connect(
+        SpeechPlayback::instance(), &SpeechPlayback::firstAudioWritten, &loop, [&](qint64 ns) {
+            run.firstAudioMs = ns / 1e6;
             loop.quit();
         });
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    clock.start();
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
     if (!synthesizer.startSpeakingString(text)) {
-        QObject::disconnect(connection);
+        QObject::disconnect(first);
         return run;
     }
     if (run.firstAudioMs < 0)
         loop.exec();
-    QObject::disconnect(connection);
+    QObject::disconnect(first);
 
-    // Let it speak a little, then stop.
-    QEventLoop speaking;
-    QTimer::singleShot(300, &speaking, &QEventLoop::quit);
-    speaking.exec();
-    clock.restart();
+    pause(speakMs);
+    QElapsedTimer clock;
+    QEventLoop ended;
+    const QMetaObject::Connection finished = QObject::connect(
+        &synthesizer, &NSSpeechSynthesizerMBS::didFinishSpeaking, &ended, [&](bool) {
+            run.endReportedMs = clock.nsecsElapsed() / 1e6;
+            ended.quit();
+        });
+    QTimer::singleShot(3000, &ended, &QEventLoop::quit);
+    clock.start();
     synthesizer.stopSpeaking();
     run.sinkStoppedMs = clock.nsecsElapsed() / 1e6;
-    if (EspeakEngine::instance().waitUntilIdle(2000))
+    if (run.endReportedMs < 0)
+        ended.exec();
+    QObject::disconnect(finished);
+    if (EspeakEngine::instance().waitUntilIdle(3000))
         run.workerEndedMs = clock.nsecsElapsed() / 1e6;
-
-    // Deliver the end report and leave the server a moment before the next run.
-    QEventLoop pause;
-    QTimer::singleShot(200, &pause, &QEventLoop::quit);
-    pause.exec();
+    pause(settleMs);
     return run;
 }
 
-void report(const char *label, const QList<Run> &runs)
+// min / median / 99th percentile / max of the values measured (negative: not measured).
+QString spread(std::vector<double> values)
 {
-    QList<double> first, sink, worker;
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; }),
+                 values.end());
+    if (values.empty())
+        return QStringLiteral("none measured");
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) {
+        return values[std::min(values.size() - 1, size_t(std::ceil(q * double(values.size()))) - (q > 0 ? 1 : 0))];
+    };
+    return QStringLiteral("%1 / %2 / %3 / %4 ms")
+        .arg(values.front(), 0, 'f', 2)
+        .arg(at(0.5), 0, 'f', 2)
+        .arg(at(0.99), 0, 'f', 2)
+        .arg(values.back(), 0, 'f', 2);
+}
+
+void report(const char *label, const std::vector<Run> &runs)
+{
+    std::vector<double> first, sink, ended, worker;
     for (const Run &run : runs) {
-        first.append(run.firstAudioMs);
-        sink.append(run.sinkStoppedMs);
-        worker.append(run.workerEndedMs);
+        first.push_back(run.firstAudioMs);
+        sink.push_back(run.sinkStoppedMs);
+        ended.push_back(run.endReportedMs);
+        worker.push_back(run.workerEndedMs);
     }
-    std::printf("%-10s start -> first audio written to the server: %8.2f ms (median of %lld)\n",
-                label, median(first), static_cast<long long>(runs.size()));
-    std::printf("%-10s stop  -> sink stopped (silence):             %8.2f ms\n", label,
-                median(sink));
-    std::printf("%-10s stop  -> synthesis worker ended:             %8.2f ms\n", label,
-                median(worker));
+    std::printf("%s (%zu runs; min / median / p99 / max)\n", label, runs.size());
+    std::printf("  start -> first audio written to the server: %s\n", qPrintable(spread(first)));
+    std::printf("  stop  -> speech stream closed (silence):    %s\n", qPrintable(spread(sink)));
+    std::printf("  stop  -> end reported (didFinishSpeaking):  %s\n", qPrintable(spread(ended)));
+    std::printf("  stop  -> synthesis worker ended:            %s\n", qPrintable(spread(worker)));
+    std::printf("  Reads that gave no sound:                   %lld\n",
+                static_cast<long long>(std::count_if(runs.cbegin(), runs.cend(),
+                                                     [](const Run &r) { return r.firstAudioMs < 0; })));
+}
+
+// Every core kept busy by processes of their own, as on a machine shared with builds.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            auto *p = new QProcess;
+            p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--busy")});
+            m_processes.emplace_back(p);
+        }
+        for (auto &p : m_processes)
+            p->waitForStarted();
+    }
+    ~BusyCores()
+    {
+        for (auto &p : m_processes) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+int busy()
+{
+    std::atomic<unsigned long> n{0};
+    for (;;)
+        n.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The application, started as a user starts it; quits from the menu's Quit after a moment,
+// while reading a 1 MB text or idle.
+int quitChild(int argc, char **argv, bool reading)
+{
+    Velantoris::App app(argc, argv);
+    Velantoris::StartUpRoutine(app);
+    app.Event_Open();
+    if (reading) {
+        MW()->TA()->setPlainText(megabyteText());
+        app.SomeThingHasChanged = false; // nothing to save: Quit asks nothing
+        MW()->CnvsLire_MouseDown(0, 0);
+    }
+    QTimer::singleShot(700, &app, [&app] {
+        std::fputs("quitting\n", stdout);
+        std::fflush(stdout);
+        app.QuitRequested();
+    });
+    return app.exec();
+}
+
+double quitMs(const QString &mode)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    QElapsedTimer clock;
+    QByteArray out;
+    while (!out.contains("quitting") && child.waitForReadyRead(10000))
+        out += child.readAllStandardOutput();
+    if (!out.contains("quitting")) {
+        child.kill();
+        child.waitForFinished();
+        return -1;
+    }
+    clock.start();
+    if (!child.waitForFinished(10000)) {
+        child.kill();
+        child.waitForFinished();
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// A volume step as the volume box makes it: the system volume and the click.
+QString volumeSteps(int steps)
+{
+    std::vector<double> times;
+    for (int i = 0; i < steps; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        DivivMabo::AdjustSoundVolume(0.5 + (i % 2) / 10.0);
+        times.push_back(clock.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents();
+    }
+    return spread(times);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--busy") == 0)
+        return busy();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    constexpr int kRuns = 7;
+    if (argc == 2 && (qstrcmp(argv[1], "--quit-reading") == 0 || qstrcmp(argv[1], "--quit-idle") == 0))
+        return quitChild(argc, argv, qstrcmp(argv[1], "--quit-reading") == 0);
 
-    QString megabyte;
-    megabyte.reserve(1024 * 1024);
-    while (megabyte.size() < 1024 * 1024)
-        megabyte += QStringLiteral("A megabyte of plain text, sentence after sentence, read aloud. ");
+    // Settings of the quitting children stay in a folder of their own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("HOME", home.path().toLocal8Bit());
+    Velantoris::App app(argc, argv);
+
+    const QString megabyte = megabyteText();
     const QString word = QStringLiteral("Hello");
-
-    // The voice list is read once per process, as the application does at start-up.
     std::printf("voices: %d\n", NSSpeechSynthesizerMBS::availableVoicesCount());
     NSSpeechSynthesizerMBS synthesizer;
 
-    // The first run also opens the audio output: shown on its own, left out of the medians.
-    const Run cold = measure(synthesizer, word);
+    // The first run also connects to the sound server: shown on its own.
+    const Run cold = measure(synthesizer, word, 300, 200);
     if (cold.firstAudioMs < 0) {
         std::printf("speech could not start: no sound server or no voice\n");
         return 1;
     }
-    std::printf("first utterance of the process: start -> first audio written: %.2f ms\n",
+    std::printf("first utterance of the process: start -> first audio written: %.2f ms\n\n",
                 cold.firstAudioMs);
-    QList<Run> wordRuns, megabyteRuns;
-    for (int i = 0; i < kRuns; ++i) {
-        wordRuns.append(measure(synthesizer, word));
-        megabyteRuns.append(measure(synthesizer, megabyte));
+    std::vector<Run> wordRuns, megabyteRuns;
+    for (int i = 0; i < 7; ++i) {
+        wordRuns.push_back(measure(synthesizer, word, 300, 200));
+        megabyteRuns.push_back(measure(synthesizer, megabyte, 300, 200));
     }
-    report("one word", wordRuns);
-    report("1 MB text", megabyteRuns);
+    report("one word, idle machine", wordRuns);
+    report("1 MB text, idle machine", megabyteRuns);
+
+    {
+        BusyCores busyCores;
+        std::vector<Run> loaded;
+        for (int i = 0; i < 100; ++i)
+            loaded.push_back(measure(synthesizer, megabyte, 100 + (i % 5) * 50, 50));
+        report(qPrintable(QStringLiteral("1 MB text, Read -> Stop, %1 busy processes")
+                              .arg(QThread::idealThreadCount())),
+               loaded);
+    }
+
+    std::vector<double> quitReading, quitIdle;
+    for (int i = 0; i < 10; ++i) {
+        quitReading.push_back(quitMs(QStringLiteral("--quit-reading")));
+        quitIdle.push_back(quitMs(QStringLiteral("--quit-idle")));
+    }
+    std::printf("\nQuit -> process gone, while reading: %s\n", qPrintable(spread(quitReading)));
+    std::printf("Quit -> process gone, idle:          %s\n", qPrintable(spread(quitIdle)));
+
+    // From here on the sound server is out of reach: a new connection finds none.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/velantoris-no-server");
+    std::printf("volume step, sound server stopped:        %s\n", qPrintable(volumeSteps(20)));
+    QTemporaryDir sockets;
+    QLocalServer mute; // takes connections, never answers
+    const QString socket = sockets.filePath(QStringLiteral("native"));
+    mute.listen(socket);
+    qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
+    std::printf("volume step, sound server never answers:  %s\n", qPrintable(volumeSteps(20)));
     return 0;
 }

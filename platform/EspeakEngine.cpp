@@ -2,10 +2,12 @@
 
 #include "platform/SpeechAudioStream.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <chrono>
 #include <espeak-ng/speak_lib.h>
 #include <future>
+#include <optional>
 
 // Details of each utterance are debug messages, off unless QT_LOGGING_RULES turns them on.
 Q_LOGGING_CATEGORY(lcSpeech, "velantoris.speech", QtInfoMsg)
@@ -15,6 +17,17 @@ namespace {
 // Length of the sound buffers espeak-ng hands to the callback: short, so that the first
 // clause reaches the output at once and an abort is seen within a few milliseconds.
 constexpr int kCallbackBufferMs = 20;
+// A synthesis that has not handed over a single buffer for this long is stuck (its output
+// no longer reads, or espeak-ng hangs): its stream is aborted, which ends it at the next
+// callback.
+constexpr auto kStallLimit = std::chrono::seconds(5);
+// After an abort (a stall, or the process quitting), the end of the message is awaited this
+// long; then the message is abandoned, so that it can hold up neither the next utterance
+// nor the end of the process.
+constexpr auto kAbortedEndLimit = std::chrono::milliseconds(1000);
+// Quitting waits this long for the worker; a worker still busy then is left to the end of
+// the process.
+constexpr int kQuitWaitMs = 1500;
 
 QString &dataPathOverride()
 {
@@ -91,18 +104,29 @@ struct EspeakCallbacks {
     static int synthesized(short *samples, int count, espeak_EVENT *events)
     {
         bool terminated = false;
+        // Every event of the list carries the token the piece was queued with.
+        const quintptr piece = events ? quintptr(events->user_data) : 0;
         for (espeak_EVENT *e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
             if (e->type == espeakEVENT_MSG_TERMINATED)
                 terminated = true;
         }
-        return s_engine ? s_engine->onSynthesized(samples, count, terminated) : 1;
+        return s_engine ? s_engine->onSynthesized(piece, samples, count, terminated) : 1;
     }
 };
 
 EspeakEngine &EspeakEngine::instance()
 {
-    static EspeakEngine engine;
-    return engine;
+    // An engine whose worker could not be stopped at the end of the process is left as it
+    // is: its threads may still use it.
+    static struct Holder {
+        EspeakEngine *engine = new EspeakEngine;
+        ~Holder()
+        {
+            if (engine->shutDown())
+                delete engine;
+        }
+    } holder;
+    return *holder.engine;
 }
 
 void EspeakEngine::setDataPath(const QString &espeakDataPath)
@@ -157,10 +181,10 @@ EspeakEngine::EspeakEngine()
     m_worker->start();
 }
 
-EspeakEngine::~EspeakEngine()
+bool EspeakEngine::shutDown()
 {
     if (!m_worker)
-        return;
+        return true;
     {
         std::unique_lock lock(m_mutex);
         m_quit = true;
@@ -171,12 +195,22 @@ EspeakEngine::~EspeakEngine()
                 job.stream->abort();
         }
         m_jobAvailable.notify_all();
+        m_messageEnded.notify_all();
     }
-    m_worker->wait();
+    if (!m_worker->wait(QDeadlineTimer(kQuitWaitMs))) {
+        qCWarning(lcSpeech) << "the speech worker did not stop; left to the end of the process";
+        return false;
+    }
     delete m_worker;
-    espeak_Terminate();
+    m_worker = nullptr;
+    // espeak-ng's own thread is joined here, unless it hangs in a message given up.
+    if (!m_abandoned)
+        espeak_Terminate();
     s_engine = nullptr;
+    return true;
 }
+
+EspeakEngine::~EspeakEngine() = default;
 
 void EspeakEngine::synthesize(const QString &text, const QString &voiceIdentifier,
                               std::shared_ptr<SpeechAudioStream> stream)
@@ -269,24 +303,45 @@ bool EspeakEngine::synthesizePiece(const std::shared_ptr<SpeechAudioStream> &str
                                    const QString &piece)
 {
     const QByteArray utf8 = piece.toUtf8();
+    quintptr token = 0;
     {
         std::unique_lock lock(m_mutex);
+        token = ++m_pieceToken;
         m_current = stream;
         m_messageTerminated = false;
+        m_lastProgress = std::chrono::steady_clock::now();
     }
     unsigned int message = 0;
     const espeak_ERROR queued = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
                                              POS_CHARACTER, 0, espeakCHARS_UTF8, &message,
-                                             nullptr);
+                                             reinterpret_cast<void *>(token));
     std::unique_lock lock(m_mutex);
-    if (queued == EE_OK) {
-        // espeak-ng reports the end of every message, also when the callback aborted it.
-        m_messageEnded.wait(lock, [this] { return m_messageTerminated; });
-    } else {
+    if (queued != EE_OK) {
         qCWarning(lcSpeech) << "espeak-ng refused the text, error" << queued;
+        m_current.reset();
+        return false;
+    }
+    // espeak-ng reports the end of every message, also when the callback aborted it; but a
+    // synthesis that no longer moves is aborted, and one that then still does not end is
+    // given up, rather than waited for without end.
+    std::optional<std::chrono::steady_clock::time_point> abortedAt;
+    while (!m_messageTerminated) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!abortedAt && (m_quit || stream->isAborted() || now - m_lastProgress > kStallLimit)) {
+            if (!m_quit && !stream->isAborted())
+                qCWarning(lcSpeech) << "synthesis stalled; the utterance is cut off";
+            stream->abort();
+            abortedAt = now;
+        }
+        if (abortedAt && now - *abortedAt > kAbortedEndLimit) {
+            qCWarning(lcSpeech) << "espeak-ng did not end an aborted message; it is given up";
+            m_abandoned = true;
+            break;
+        }
+        m_messageEnded.wait_for(lock, std::chrono::milliseconds(50));
     }
     m_current.reset();
-    return queued == EE_OK;
+    return true;
 }
 
 bool EspeakEngine::applyVoice(const QString &identifier)
@@ -306,11 +361,17 @@ bool EspeakEngine::applyVoice(const QString &identifier)
     return ok;
 }
 
-int EspeakEngine::onSynthesized(const short *samples, int count, bool messageTerminated)
+int EspeakEngine::onSynthesized(quintptr piece, const short *samples, int count,
+                                bool messageTerminated)
 {
     std::shared_ptr<SpeechAudioStream> stream;
     {
         std::unique_lock lock(m_mutex);
+        // A message given up earlier is stopped as soon as it moves again, and its end
+        // must not be taken for the end of the piece now awaited.
+        if (piece != m_pieceToken)
+            return 1;
+        m_lastProgress = std::chrono::steady_clock::now();
         if (messageTerminated) {
             m_messageTerminated = true;
             m_messageEnded.notify_all();
@@ -324,5 +385,7 @@ int EspeakEngine::onSynthesized(const short *samples, int count, bool messageTer
     if (samples && count > 0
         && !stream->write(reinterpret_cast<const char *>(samples), qsizetype(count) * 2))
         return 1;
+    std::unique_lock lock(m_mutex);
+    m_lastProgress = std::chrono::steady_clock::now();
     return 0;
 }

@@ -4,15 +4,19 @@
 // installed voices once. Every espeak-ng call after initialisation is made by one worker
 // thread, which loads an utterance's voice and hands its text to espeak-ng (a long text in
 // pieces); espeak-ng's own thread then synthesizes it clause by clause and the callback
-// streams the samples into the utterance's SpeechAudioStream. The worker waits until espeak-ng has finished a message
-// before it touches the engine again, because a voice change during synthesis would change
-// (and free) what espeak-ng's thread is using.
+// streams the samples into the utterance's SpeechAudioStream. The worker waits until
+// espeak-ng has finished a message before it touches the engine again, because a voice
+// change during synthesis would change (and free) what espeak-ng's thread is using. That
+// wait has bounds: a synthesis that stops moving is aborted, and one that still does not
+// end is given up, so that a stuck synthesizer blocks neither later utterances nor the end
+// of the process.
 #include "platform/NSVoiceMBS.h"
 
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -58,9 +62,10 @@ public:
     // Waits until the worker has nothing queued or in progress; false on timeout.
     bool waitUntilIdle(int timeoutMs);
 
-    ~EspeakEngine();
-
 private:
+    ~EspeakEngine();
+    // Stops the worker, waiting a bounded time; false when it did not stop.
+    bool shutDown();
     struct Job;
 
     EspeakEngine();
@@ -73,8 +78,8 @@ private:
     // false when espeak-ng refused it.
     bool synthesizePiece(const std::shared_ptr<SpeechAudioStream> &stream, const QString &piece);
     bool applyVoice(const QString &identifier);
-    // Called on espeak-ng's thread; events is espeak-ng's event list of that call.
-    int onSynthesized(const short *samples, int count, bool messageTerminated);
+    // Called on espeak-ng's thread for the piece queued with that token.
+    int onSynthesized(quintptr piece, const short *samples, int count, bool messageTerminated);
     friend struct EspeakCallbacks;
 
     int m_sampleRate = 0;
@@ -92,6 +97,9 @@ private:
     bool m_busy = false;
     bool m_quit = false;
     bool m_messageTerminated = false;
+    bool m_abandoned = false;      // a message was given up; espeak-ng may still be in it
+    quintptr m_pieceToken = 0;     // the piece whose callbacks are awaited
+    std::chrono::steady_clock::time_point m_lastProgress;
     std::shared_ptr<SpeechAudioStream> m_current; // the stream espeak-ng's thread writes to
     QThread *m_worker = nullptr;
 };

@@ -1,33 +1,174 @@
 #include "platform/Sound.h"
 
-#include <QFileInfo>
-#include <QUrl>
+#include "platform/PulseClient.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+struct Wave {
+    QByteArray samples;
+    int sampleRate = 0;
+    int channels = 0;
+};
+
+// The samples of a 16-bit PCM WAV file; an empty result for anything else.
+Wave readWave(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return {};
+    Wave wave;
+    int bits = 0;
+    qsizetype pos = 12;
+    while (pos + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(pos, 4);
+        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + pos + 4);
+        const qsizetype body = pos + 8;
+        if (id == "fmt " && body + 16 <= bytes.size()) {
+            const quint16 format = qFromLittleEndian<quint16>(bytes.constData() + body);
+            wave.channels = qFromLittleEndian<quint16>(bytes.constData() + body + 2);
+            wave.sampleRate = int(qFromLittleEndian<quint32>(bytes.constData() + body + 4));
+            bits = format == 1 ? qFromLittleEndian<quint16>(bytes.constData() + body + 14) : 0;
+        } else if (id == "data") {
+            const qsizetype length = std::min<qsizetype>(size, bytes.size() - body);
+            wave.samples = bytes.mid(body, length);
+            break;
+        }
+        pos = body + qsizetype(size) + (size & 1);
+    }
+    if (bits != 16 || wave.channels < 1 || wave.channels > int(PA_CHANNELS_MAX) || wave.sampleRate <= 0
+        || wave.samples.size() < 2 * wave.channels)
+        return {};
+    wave.samples.truncate(wave.samples.size() - wave.samples.size() % (2 * wave.channels));
+    return wave;
+}
+} // namespace
 
 Sound *Sound::open(const QString &path, QObject *parent)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
+    Wave wave = readWave(path);
+    if (wave.samples.isEmpty())
         return nullptr;
-    return new Sound(path, parent);
+    return new Sound(std::move(wave.samples), wave.sampleRate, wave.channels, parent);
 }
 
-Sound::Sound(const QString &path, QObject *parent)
+Sound::Sound(QByteArray samples, int sampleRate, int channels, QObject *parent)
     : QObject(parent)
+    , m_samples(std::move(samples))
+    , m_sampleRate(sampleRate)
+    , m_channels(channels)
+    , m_pulse(std::make_unique<PulseClient>("Velantoris sounds"))
 {
-    m_effect.setSource(QUrl::fromLocalFile(path));
+    PulseClient::Locker lock(*m_pulse);
+    m_pulse->setStateHandler([this](bool ready) { onConnection(ready); });
+}
+
+Sound::~Sound()
+{
+    {
+        PulseClient::Locker lock(*m_pulse);
+        dropStream();
+        m_pulse->setStateHandler(nullptr);
+    }
+    m_pulse.reset();
 }
 
 void Sound::SetVolume(int volume)
 {
     m_volume = qBound(0, volume, 100);
-    m_effect.setVolume(m_volume / 100.0);
 }
 
 void Sound::Play()
 {
     ++m_plays;
-    // With no sound server the effect never leaves its playing state; stopping first keeps
-    // a later play from being swallowed when a server comes back.
-    m_effect.stop();
-    m_effect.play();
+    PulseClient::Locker lock(*m_pulse);
+    m_playPending = true;
+    m_pendingVolume = m_volume;
+    if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+        startPlaying();
+        return;
+    }
+    if (m_stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+        dropStream();
+    // Connecting (again) is left to the loop's thread: the click never waits for a server.
+    if (m_pulse->isReady()) {
+        if (!m_stream)
+            openStream();
+    } else {
+        m_pulse->connect();
+    }
+}
+
+void Sound::onConnection(bool ready)
+{
+    if (!ready) {
+        dropStream();
+        m_playPending = false;
+        return;
+    }
+    if (m_playPending && !m_stream)
+        openStream();
+}
+
+void Sound::openStream()
+{
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(m_sampleRate), uint8_t(m_channels)};
+    m_stream = pa_stream_new(m_pulse->context(), "Click", &spec, nullptr);
+    if (!m_stream)
+        return;
+    pa_stream_set_state_callback(
+        m_stream,
+        [](pa_stream *stream, void *data) {
+            auto *self = static_cast<Sound *>(data);
+            const pa_stream_state_t state = pa_stream_get_state(stream);
+            if (state == PA_STREAM_READY && self->m_playPending)
+                self->startPlaying();
+            else if (!PA_STREAM_IS_GOOD(state))
+                self->m_playPending = false; // dropped at the next play
+        },
+        this);
+    // Room for the whole sound, so that it goes out in one write.
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(m_samples.size());
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+    if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+        dropStream();
+}
+
+void Sound::dropStream()
+{
+    if (!m_stream)
+        return;
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+}
+
+void Sound::startPlaying()
+{
+    m_playPending = false;
+    QByteArray scaled = m_samples;
+    auto *samples = reinterpret_cast<qint16 *>(scaled.data());
+    for (qsizetype i = 0; i < scaled.size() / 2; ++i) {
+        const qint16 value = qFromLittleEndian(samples[i]);
+        samples[i] = qToLittleEndian(qint16(value * m_pendingVolume / 100));
+    }
+    // What is left of the previous play is dropped; the server then plays everything written
+    // without waiting for its buffer to fill.
+    if (pa_operation *op = pa_stream_flush(m_stream, nullptr, nullptr))
+        pa_operation_unref(op);
+    if (pa_stream_write(m_stream, scaled.constData(), size_t(scaled.size()), nullptr, 0,
+                        PA_SEEK_RELATIVE)
+        < 0)
+        return;
+    if (pa_operation *op = pa_stream_trigger(m_stream, nullptr, nullptr))
+        pa_operation_unref(op);
 }

@@ -1,23 +1,45 @@
 #pragma once
-// A short sound of the bundle, played on the default output device.
+// A short sound of the bundle (a 16-bit PCM WAV file, read once), played on the sound
+// server's default output through a connection of our own. Playing never waits for the
+// server: the samples go out from the connection's thread as soon as it is ready, and a
+// server that is gone or does not answer leaves the sound unheard, nothing more.
+#include <QByteArray>
 #include <QObject>
-#include <QSoundEffect>
+#include <memory>
+
+class PulseClient;
+struct pa_stream;
 
 class Sound : public QObject {
     Q_OBJECT
 public:
-    // Null when the file is missing or unreadable.
+    // Null when the file is missing, unreadable or not a 16-bit PCM WAV file.
     static Sound *open(const QString &path, QObject *parent = nullptr);
+    ~Sound() override;
 
     // 0 to 100; stays on the object for later players.
-    int Volume() const { return m_volume; }
     void SetVolume(int volume);
+    // Starts the sound from its beginning (cutting off a play of it still sounding).
     void Play();
     qint64 playCount() const { return m_plays; }
 
 private:
-    explicit Sound(const QString &path, QObject *parent);
-    QSoundEffect m_effect;
+    Sound(QByteArray samples, int sampleRate, int channels, QObject *parent);
+    // Loop thread, locked.
+    void onConnection(bool ready);
+    void openStream();
+    void dropStream();
+    void startPlaying();
+
+    const QByteArray m_samples; // 16-bit little-endian, interleaved
+    const int m_sampleRate;
+    const int m_channels;
     int m_volume = 100;
     qint64 m_plays = 0;
+
+    std::unique_ptr<PulseClient> m_pulse;
+    // Guarded by the client's lock.
+    pa_stream *m_stream = nullptr;
+    bool m_playPending = false;
+    int m_pendingVolume = 100;
 };

@@ -1,29 +1,46 @@
 #include "platform/SoundVolume.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QString>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 Q_LOGGING_CATEGORY(lcSound, "velantoris.sound")
 
-// The whole exchange with the server, connection included, must end within this time:
-// the caller is a user's click on the GUI thread.
+// The whole exchange with the server, connection included, ends within this time, so that
+// a server that does not answer never holds the next volume back for long.
 constexpr qint64 kDeadlineMs = 1000;
+// When the process ends, a volume still being set gets this much longer at most.
+constexpr qint64 kQuitDeadlineMs = 200;
 
 // One short-lived connection to the sound server, driven by its own main loop on the
 // calling thread until each step is done or the deadline passes.
 class Session {
 public:
-    Session()
-        : m_loop(pa_mainloop_new()),
-          m_context(m_loop ? pa_context_new(pa_mainloop_get_api(m_loop), "Velantoris") : nullptr)
+    explicit Session(pa_mainloop *loop)
+        : m_loop(loop),
+          m_context(pa_context_new(pa_mainloop_get_api(m_loop), "Velantoris")),
+          m_deadlineMs(QDeadlineTimer(kDeadlineMs).deadline())
     {
-        m_clock.start();
+    }
+
+    // Brings the deadline forward (to end sooner when the process quits); any thread.
+    void shortenDeadline(qint64 ms)
+    {
+        const qint64 sooner = QDeadlineTimer(ms).deadline();
+        qint64 current = m_deadlineMs.load();
+        while (sooner < current && !m_deadlineMs.compare_exchange_weak(current, sooner)) {
+        }
+        pa_mainloop_wakeup(m_loop);
     }
 
     ~Session()
@@ -32,8 +49,6 @@ public:
             pa_context_disconnect(m_context);
             pa_context_unref(m_context);
         }
-        if (m_loop)
-            pa_mainloop_free(m_loop);
     }
 
     Session(const Session &) = delete;
@@ -93,8 +108,8 @@ private:
     bool run(Done done)
     {
         while (!done()) {
-            const qint64 left = kDeadlineMs - m_clock.elapsed();
-            if (left <= 0)
+            const qint64 left = deadline().remainingTime();
+            if (left == 0)
                 return false;
             if (pa_mainloop_prepare(m_loop, int(left * 1000)) < 0 || pa_mainloop_poll(m_loop) < 0
                 || pa_mainloop_dispatch(m_loop) < 0)
@@ -103,9 +118,16 @@ private:
         return true;
     }
 
+    QDeadlineTimer deadline() const
+    {
+        QDeadlineTimer timer;
+        timer.setDeadline(m_deadlineMs.load());
+        return timer;
+    }
+
     pa_mainloop *m_loop;
     pa_context *m_context;
-    QElapsedTimer m_clock;
+    std::atomic<qint64> m_deadlineMs;
 };
 
 struct SinkQuery {
@@ -115,9 +137,8 @@ struct SinkQuery {
     bool accepted = false;
 };
 
-bool setDefaultSinkVolume(pa_volume_t volume, QString &error)
+bool setDefaultSinkVolume(Session &session, pa_volume_t volume, QString &error)
 {
-    Session session;
     if (!session.connect(error))
         return false;
 
@@ -165,6 +186,85 @@ bool setDefaultSinkVolume(pa_volume_t volume, QString &error)
     }
     return true;
 }
+// Applies the volumes asked for, one after the other, on a thread of its own, so that the
+// window never waits for the server. Only the latest request waiting is kept: a run of
+// arrow clicks while the server is slow ends at the last value.
+class VolumeSetter {
+public:
+    static VolumeSetter &instance()
+    {
+        static VolumeSetter setter;
+        return setter;
+    }
+
+    void request(pa_volume_t level)
+    {
+        std::unique_lock lock(m_mutex);
+        m_pending = level;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_wake.notify_one();
+    }
+
+    // At the end of the process the volume asked for last is still set, with a short
+    // deadline, so that quitting is never held up for long.
+    ~VolumeSetter()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_quit = true;
+            if (m_session)
+                m_session->shortenDeadline(kQuitDeadlineMs);
+            m_wake.notify_one();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    VolumeSetter()
+    {
+        lcSound(); // made first, so that it outlives this object
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || m_pending.has_value(); });
+            if (!m_pending)
+                return;
+            const pa_volume_t level = *m_pending;
+            m_pending.reset();
+            pa_mainloop *loop = pa_mainloop_new();
+            if (!loop) {
+                qCWarning(lcSound, "System output volume not set: no sound-server client could be made");
+                continue;
+            }
+            {
+                Session session(loop);
+                m_session = &session;
+                if (m_quit)
+                    session.shortenDeadline(kQuitDeadlineMs);
+                lock.unlock();
+                QString error;
+                const bool ok = setDefaultSinkVolume(session, level, error);
+                if (!ok)
+                    qCWarning(lcSound).noquote() << QStringLiteral("System output volume not set: %1").arg(error);
+                lock.lock();
+                m_session = nullptr;
+            }
+            pa_mainloop_free(loop);
+        }
+    }
+
+    std::mutex m_mutex; // guards everything below
+    std::condition_variable m_wake;
+    std::optional<pa_volume_t> m_pending;
+    bool m_quit = false;
+    Session *m_session = nullptr;
+    std::thread m_thread;
+};
 } // namespace
 
 void SetSoundVolumeMBS(double volume)
@@ -174,8 +274,5 @@ void SetSoundVolumeMBS(double volume)
         return;
     }
     const double share = std::clamp(volume, 0.0, 1.0);
-    const auto level = pa_volume_t(std::llround(share * PA_VOLUME_NORM));
-    QString error;
-    if (!setDefaultSinkVolume(level, error))
-        qCWarning(lcSound).noquote() << QStringLiteral("System output volume not set: %1").arg(error);
+    VolumeSetter::instance().request(pa_volume_t(std::llround(share * PA_VOLUME_NORM)));
 }

@@ -3,7 +3,9 @@
 
 // Sets every channel of the default sink to the share `volume` of full volume (0.0 silent,
 // 0.6 sixty per cent, 1.0 full); values outside 0..1 are held to the nearest end. Returns
-// when the server has taken it, or after about a second at most: without a sound server,
-// or with one that does not answer, nothing changes and one line goes to the log
-// (category "velantoris.sound").
+// at once: the volume is set on a thread of its own, within about a second, the latest
+// value asked for winning over those still waiting. Without a sound server, or with one
+// that does not answer, nothing changes and one line goes to the log (category
+// "velantoris.sound"). A volume asked for just before the process ends is still set, given
+// a fifth of a second at most.
 void SetSoundVolumeMBS(double volume);

@@ -1,7 +1,6 @@
 #include "platform/SpeechAudioStream.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 SpeechAudioStream::SpeechAudioStream(qsizetype capacityBytes)
@@ -17,15 +16,12 @@ bool SpeechAudioStream::write(const char *data, qsizetype length)
         m_spaceAvailable.wait(lock, [&] { return m_aborted || m_count < capacity; });
         if (m_aborted)
             return false;
-        const bool wasEmpty = m_count == 0;
         const qsizetype tail = (m_head + m_count) % capacity;
         const qsizetype chunk = std::min({length, capacity - m_count, capacity - tail});
         std::memcpy(m_ring.data() + tail, data, size_t(chunk));
         m_count += chunk;
         data += chunk;
         length -= chunk;
-        if (wasEmpty)
-            notifyLocked();
     }
     return true;
 }
@@ -33,40 +29,29 @@ bool SpeechAudioStream::write(const char *data, qsizetype length)
 void SpeechAudioStream::finishWriting()
 {
     std::unique_lock lock(m_mutex);
-    if (m_writingFinished)
-        return;
     m_writingFinished = true;
-    m_writingFinishedCondition.notify_all();
-    notifyLocked();
 }
 
-qsizetype SpeechAudioStream::read(char *data, qsizetype maxLength)
+qsizetype SpeechAudioStream::peek(char *data, qsizetype maxLength) const
 {
     std::unique_lock lock(m_mutex);
     const qsizetype capacity = m_ring.size();
-    qsizetype copied = 0;
-    while (copied < maxLength && m_count > 0) {
-        const qsizetype chunk = std::min({maxLength - copied, m_count, capacity - m_head});
-        std::memcpy(data + copied, m_ring.constData() + m_head, size_t(chunk));
-        m_head = (m_head + chunk) % capacity;
-        m_count -= chunk;
-        copied += chunk;
-    }
-    if (copied > 0)
-        m_spaceAvailable.notify_all();
-    return copied;
+    const qsizetype length = std::min(maxLength, m_count);
+    const qsizetype first = std::min(length, capacity - m_head);
+    std::memcpy(data, m_ring.constData() + m_head, size_t(first));
+    std::memcpy(data + first, m_ring.constData(), size_t(length - first));
+    return length;
 }
 
-qsizetype SpeechAudioStream::bytesAvailable() const
+void SpeechAudioStream::consume(qsizetype length)
 {
     std::unique_lock lock(m_mutex);
-    return m_count;
-}
-
-bool SpeechAudioStream::isWritingFinished() const
-{
-    std::unique_lock lock(m_mutex);
-    return m_writingFinished;
+    length = std::clamp<qsizetype>(length, 0, m_count);
+    if (length == 0)
+        return;
+    m_head = (m_head + length) % m_ring.size();
+    m_count -= length;
+    m_spaceAvailable.notify_all();
 }
 
 bool SpeechAudioStream::isDrained() const
@@ -81,7 +66,6 @@ void SpeechAudioStream::abort()
     m_aborted = true;
     m_head = 0;
     m_count = 0;
-    m_notifier = nullptr;
     m_spaceAvailable.notify_all();
 }
 
@@ -89,23 +73,4 @@ bool SpeechAudioStream::isAborted() const
 {
     std::unique_lock lock(m_mutex);
     return m_aborted;
-}
-
-bool SpeechAudioStream::waitForWritingFinished(int timeoutMs)
-{
-    std::unique_lock lock(m_mutex);
-    return m_writingFinishedCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                               [this] { return m_writingFinished; });
-}
-
-void SpeechAudioStream::setNotifier(std::function<void()> notifier)
-{
-    std::unique_lock lock(m_mutex);
-    m_notifier = m_aborted ? nullptr : std::move(notifier);
-}
-
-void SpeechAudioStream::notifyLocked()
-{
-    if (m_notifier)
-        m_notifier();
 }

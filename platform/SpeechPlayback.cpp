@@ -1,26 +1,32 @@
 #include "platform/SpeechPlayback.h"
 
 #include "platform/EspeakEngine.h"
+#include "platform/PulseClient.h"
 #include "platform/SpeechAudioStream.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QCoreApplication>
-#include <QMediaDevices>
 #include <QThread>
 #include <algorithm>
+#include <pulse/rtclock.h>
 
 namespace {
-// What the sound server holds for us: enough to ride out a busy GUI thread, and what a stop
+// What the sound server holds for us: enough to ride out a busy machine, and what a stop
 // throws away.
-constexpr int kSinkBufferMs = 200;
+constexpr int kServerBufferMs = 200;
+// The server starts playing once it holds this much.
+constexpr int kStartBufferMs = 40;
 // Synthesized audio waiting for the server. Synthesis is hundreds of times faster than
-// speech, so this only needs to cover the gap between two pumps.
+// speech, so this only needs to cover the gap between two feeds.
 constexpr int kStreamBufferMs = 1000;
-constexpr int kPumpIntervalMs = 10;
-// Margin past the expected end of playback after which an utterance counts as played even
-// if the server's clock did not say so.
-constexpr qint64 kDrainGraceMs = 2000;
+// How often the connection's thread tops the server up, besides the server's own requests;
+// more often until the first samples are there, which is when the user waits for them.
+constexpr pa_usec_t kFeedIntervalUs = 5 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kFirstFeedIntervalUs = PA_USEC_PER_MSEC;
+// Opening the output: a server that does not answer within this time counts as none.
+constexpr int kOpenDeadlineMs = 1000;
+// Margin past the expected end of playback after which an utterance whose server never
+// reported the end counts as cut off.
+constexpr int kDrainGraceMs = 2000;
 } // namespace
 
 SpeechPlayback *SpeechPlayback::s_instance = nullptr;
@@ -43,17 +49,22 @@ SpeechPlayback *SpeechPlayback::existing()
 
 SpeechPlayback::SpeechPlayback(QObject *parent)
     : QObject(parent)
+    , m_pulse(std::make_unique<PulseClient>("Velantoris speech"))
 {
-    m_pumpTimer.setInterval(kPumpIntervalMs);
-    m_pumpTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_pumpTimer, &QTimer::timeout, this, &SpeechPlayback::pump);
+    m_drainLimit.setSingleShot(true);
+    connect(&m_drainLimit, &QTimer::timeout, this, [this] {
+        if (m_active) {
+            qCWarning(lcSpeech) << "the sound server never reported the end of the utterance";
+            end(false, true);
+        }
+    });
 }
 
 SpeechPlayback::~SpeechPlayback()
 {
     if (m_active)
         end(false, false);
-    delete m_sink;
+    m_pulse.reset();
     s_instance = nullptr;
 }
 
@@ -73,52 +84,124 @@ bool SpeechPlayback::start(QObject *owner, std::function<void(bool)> onFinished,
     EspeakEngine &engine = EspeakEngine::instance();
     if (!engine.isReady())
         return false;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        qCInfo(lcSpeech) << "no audio output device";
-        return false;
-    }
-
     if (m_active)
         end(false, true);
 
     m_sampleRate = engine.sampleRate();
-    ensureSink(device);
-    // The sink keeps the buffer size the server granted last time and asks for that on the
-    // next start; the server grants a little less each time, so ask afresh every time.
-    m_sink->setBufferSize(qsizetype(m_sampleRate) * 2 * kSinkBufferMs / 1000);
-    m_output = m_sink->start();
-    if (!m_output || m_sink->error() != QAudio::NoError) {
-        qCWarning(lcSpeech) << "the audio output could not be opened, error" << m_sink->error();
-        m_output = nullptr;
-        m_sink->stop();
+    if (!openStream())
         return false;
-    }
 
-    const quint64 utterance = ++m_utterance;
-    m_stream = std::make_shared<SpeechAudioStream>(qsizetype(m_sampleRate) * 2 * kStreamBufferMs
-                                                   / 1000);
-    // The first samples are moved on as soon as they exist rather than at the next tick.
-    m_stream->setNotifier([this, utterance] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, utterance] {
-                if (m_active && utterance == m_utterance)
-                    pump();
-            },
-            Qt::QueuedConnection);
-    });
     m_active = true;
     m_owner = owner;
     m_ownerAddress = owner;
     m_onFinished = std::move(onFinished);
+    std::shared_ptr<SpeechAudioStream> stream;
+    {
+        PulseClient::Locker lock(*m_pulse);
+        stream = m_stream;
+        qCDebug(lcSpeech) << "utterance" << m_utterance << "starts:" << text.size()
+                          << "characters, voice" << voiceIdentifier;
+    }
+    engine.synthesize(text, voiceIdentifier, std::move(stream));
+    return true;
+}
+
+bool SpeechPlayback::connectStream(QDeadlineTimer deadline)
+{
+    const uint32_t bytesPerMs = uint32_t(m_sampleRate) * 2 / 1000;
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(m_sampleRate), 1};
+    m_output = pa_stream_new(m_pulse->context(), "Speech", &spec, nullptr);
+    if (!m_output) {
+        qCWarning(lcSpeech) << "no playback stream could be made";
+        return false;
+    }
+    pa_stream_set_state_callback(
+        m_output,
+        [](pa_stream *output, void *data) {
+            auto *self = static_cast<SpeechPlayback *>(data);
+            self->m_pulse->wake();
+            if (output == self->m_output && !PA_STREAM_IS_GOOD(pa_stream_get_state(output))) {
+                // The server went away under us: the utterance is cut off.
+                qCWarning(lcSpeech) << "the sound server dropped the speech stream";
+                self->postEnd(false);
+            }
+        },
+        this);
+    pa_stream_set_write_callback(
+        m_output,
+        [](pa_stream *output, size_t, void *data) {
+            auto *self = static_cast<SpeechPlayback *>(data);
+            if (output == self->m_output)
+                self->feed();
+        },
+        this);
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = bytesPerMs * kServerBufferMs;
+    attr.prebuf = bytesPerMs * kStartBufferMs;
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+    if (pa_stream_connect_playback(m_output, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
+        qCWarning(lcSpeech) << "the speech stream could not be opened:"
+                            << pa_strerror(pa_context_errno(m_pulse->context()));
+        dropStream();
+        return false;
+    }
+    for (;;) {
+        const pa_stream_state_t state = pa_stream_get_state(m_output);
+        if (state == PA_STREAM_READY)
+            break;
+        if (!PA_STREAM_IS_GOOD(state) || deadline.hasExpired()) {
+            qCWarning(lcSpeech) << "the sound server did not open the speech stream";
+            dropStream();
+            return false;
+        }
+        m_pulse->waitFor(deadline);
+    }
+    return true;
+}
+
+bool SpeechPlayback::openStream()
+{
+    PulseClient::Locker lock(*m_pulse);
+    const QDeadlineTimer deadline(kOpenDeadlineMs);
+    ++m_utterance;
+    // A connection lost since the last utterance (a server stopped or restarted) is made
+    // again here; one that still looked alive but died under the new stream gets a second
+    // try, so that the first Read after a restart is heard.
+    bool opened = false;
+    for (int attempt = 0; attempt < 2 && !opened; ++attempt) {
+        if (!m_pulse->waitUntilReady(deadline)) {
+            qCInfo(lcSpeech) << "no sound server answers";
+            return false;
+        }
+        opened = connectStream(deadline);
+        if (!opened && m_pulse->isReady())
+            return false; // the server itself refused the stream
+    }
+    if (!opened)
+        return false;
+
+    m_stream = std::make_shared<SpeechAudioStream>(qsizetype(m_sampleRate) * 2 * kStreamBufferMs
+                                                   / 1000);
+    const qsizetype bytesPerMs = qsizetype(m_sampleRate) * 2 / 1000;
+    if (m_chunk.isEmpty())
+        m_chunk.resize(qsizetype(bytesPerMs) * kServerBufferMs);
     m_audioBytes = 0;
-    m_silenceLeft = -1;
-    m_drainClock.invalidate();
-    qCDebug(lcSpeech) << "utterance" << utterance << "starts:" << text.size() << "characters, voice"
-                      << voiceIdentifier;
-    engine.synthesize(text, voiceIdentifier, m_stream);
-    m_pumpTimer.start();
+    m_draining = false;
+    m_startClock.start();
+    m_feedTimer = pa_context_rttime_new(
+        m_pulse->context(), pa_rtclock_now() + kFirstFeedIntervalUs,
+        [](pa_mainloop_api *, pa_time_event *timer, const timeval *, void *data) {
+            auto *self = static_cast<SpeechPlayback *>(data);
+            self->feed();
+            if (self->m_feedTimer == timer && self->m_pulse->context())
+                pa_context_rttime_restart(self->m_pulse->context(), timer,
+                                          pa_rtclock_now()
+                                              + (self->m_audioBytes == 0 ? kFirstFeedIntervalUs
+                                                                         : kFeedIntervalUs));
+        },
+        this);
     return true;
 }
 
@@ -139,107 +222,117 @@ bool SpeechPlayback::isSpeaking(const QObject *owner) const
     return m_active && m_ownerAddress == owner;
 }
 
-void SpeechPlayback::ensureSink(const QAudioDevice &device)
+void SpeechPlayback::feed()
 {
-    if (m_sink && m_sinkDevice == device && m_sink->format().sampleRate() == m_sampleRate)
+    if (!m_output || !m_stream || pa_stream_get_state(m_output) != PA_STREAM_READY)
         return;
-    if (m_sink) {
-        m_sink->stop();
-        m_sink->deleteLater();
-        m_sink = nullptr;
-    }
-    QAudioFormat format;
-    format.setSampleRate(m_sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    // The sink is kept from one utterance to the next: deleting a QAudioSink runs the event
-    // loop, which must not happen in the middle of a call.
-    m_sink = new QAudioSink(device, format);
-    m_sinkDevice = device;
-}
-
-void SpeechPlayback::pump()
-{
-    if (!m_active)
-        return;
-    const QAudio::Error error = m_sink->error();
-    if (m_sink->state() == QAudio::StoppedState || error == QAudio::FatalError
-        || error == QAudio::IOError || error == QAudio::OpenError) {
-        // The sound server went away under us: the utterance is cut off.
-        qCWarning(lcSpeech) << "audio output failed, error" << error;
-        end(false, true);
-        return;
-    }
-
-    if (m_chunk.isEmpty())
-        m_chunk.resize(qsizetype(m_sampleRate) * 2 * kSinkBufferMs / 1000);
-    for (;;) {
-        const qsizetype room = std::min<qsizetype>(m_sink->bytesFree(), m_chunk.size()) & ~1;
-        if (room <= 0)
+    size_t room = pa_stream_writable_size(m_output);
+    while (room >= 2) {
+        const qsizetype length = m_stream->peek(
+            m_chunk.data(), std::min<qsizetype>(qsizetype(room), m_chunk.size()) & ~qsizetype(1));
+        if (length <= 0)
             break;
-        const qsizetype read = m_stream->read(m_chunk.data(), room);
-        if (read <= 0)
+        // Whatever the server did not take stays in the stream for the next feed.
+        if (pa_stream_write(m_output, m_chunk.constData(), size_t(length), nullptr, 0,
+                            PA_SEEK_RELATIVE)
+            < 0)
             break;
-        const qint64 written = m_output->write(m_chunk.constData(), read);
-        if (written <= 0)
-            break; // the server refused it; the state check above ends the utterance
-        if (m_audioBytes == 0)
-            Q_EMIT firstAudioWritten();
-        m_audioBytes += written;
+        m_stream->consume(length);
+        if (m_audioBytes == 0) {
+            const qint64 delay = m_startClock.nsecsElapsed();
+            QMetaObject::invokeMethod(this, [this, delay] { Q_EMIT firstAudioWritten(delay); },
+                                      Qt::QueuedConnection);
+        }
+        m_audioBytes += length;
+        room -= size_t(length);
     }
 
-    if (!m_stream->isDrained())
+    if (m_draining || !m_stream->isDrained())
         return;
+    m_draining = true;
+    if (m_stream->isAborted()) {
+        postEnd(false); // synthesis gave the utterance up
+        return;
+    }
     if (m_audioBytes == 0) {
-        end(true, true); // the text gave no sound at all
+        postEnd(true); // the text gave no sound at all
         return;
     }
-    if (m_silenceLeft < 0) {
-        // The server starts playing only once it holds a buffer's worth, and plays the
-        // last samples only when more follow: a buffer of silence after the speech makes
-        // it play everything, however short the utterance.
-        m_silenceLeft = m_sink->bufferSize();
-        m_drainClock.start();
-        m_drainLimitMs = (durationUSecs(m_audioBytes) - m_sink->processedUSecs()) / 1000
-                         + kDrainGraceMs;
+    // The server plays what it holds, even less than it waits for to start, and says when
+    // the last sample has been played.
+    pa_operation *drained = pa_stream_drain(
+        m_output,
+        [](pa_stream *output, int success, void *data) {
+            auto *self = static_cast<SpeechPlayback *>(data);
+            if (output == self->m_output)
+                self->postEnd(success != 0);
+        },
+        this);
+    if (!drained) {
+        postEnd(false);
+        return;
     }
-    writeSilence();
-    if (m_sink->processedUSecs() >= durationUSecs(m_audioBytes)
-        || m_drainClock.elapsed() > m_drainLimitMs)
-        end(true, true);
+    pa_operation_unref(drained);
+    const qint64 leftMs = m_audioBytes / 2 * 1000 / m_sampleRate + kDrainGraceMs;
+    QMetaObject::invokeMethod(
+        this,
+        [this, utterance = m_utterance, leftMs] {
+            PulseClient::Locker lock(*m_pulse);
+            if (m_active && utterance == m_utterance)
+                m_drainLimit.start(int(std::min<qint64>(leftMs, INT_MAX)));
+        },
+        Qt::QueuedConnection);
 }
 
-void SpeechPlayback::writeSilence()
+void SpeechPlayback::postEnd(bool finished)
 {
-    while (m_silenceLeft > 0) {
-        const qsizetype room = std::min<qsizetype>(
-                                   {m_sink->bytesFree(), m_chunk.size(), m_silenceLeft})
-                               & ~1;
-        if (room <= 0)
-            return;
-        std::fill_n(m_chunk.data(), room, '\0');
-        const qint64 written = m_output->write(m_chunk.constData(), room);
-        if (written <= 0)
-            return;
-        m_silenceLeft -= written;
+    QMetaObject::invokeMethod(
+        this,
+        [this, utterance = m_utterance, finished] {
+            bool current = false;
+            {
+                PulseClient::Locker lock(*m_pulse);
+                current = utterance == m_utterance;
+            }
+            if (m_active && current)
+                end(finished, true);
+        },
+        Qt::QueuedConnection);
+}
+
+void SpeechPlayback::dropStream()
+{
+    if (m_feedTimer) {
+        m_pulse->api()->time_free(m_feedTimer);
+        m_feedTimer = nullptr;
+    }
+    if (m_output) {
+        pa_stream_set_state_callback(m_output, nullptr, nullptr);
+        pa_stream_set_write_callback(m_output, nullptr, nullptr);
+        // Closing the stream makes the server drop whatever it still holds of it.
+        pa_stream_disconnect(m_output);
+        pa_stream_unref(m_output);
+        m_output = nullptr;
+    }
+    if (m_stream) {
+        // Dropping the buffered samples also releases a synthesis waiting for room, which
+        // then stops at its next callback.
+        m_stream->abort();
+        m_stream.reset();
     }
 }
 
 void SpeechPlayback::end(bool finished, bool notifyOwner)
 {
-    qCDebug(lcSpeech) << "utterance" << m_utterance << (finished ? "finished" : "cut off") << "after"
-                      << durationUSecs(m_audioBytes) / 1000 << "ms of audio";
     m_active = false;
-    m_pumpTimer.stop();
-    // Dropping the buffered samples also releases a synthesis waiting for room, which then
-    // stops at its next callback.
-    if (m_stream)
-        m_stream->abort();
-    m_stream.reset();
-    m_output = nullptr;
-    // Stopping closes the server's stream, and with it whatever the server still held.
-    if (m_sink)
-        m_sink->stop();
+    m_drainLimit.stop();
+    {
+        PulseClient::Locker lock(*m_pulse);
+        qCDebug(lcSpeech) << "utterance" << m_utterance << (finished ? "finished" : "cut off")
+                          << "after" << (m_sampleRate ? m_audioBytes / 2 * 1000 / m_sampleRate : 0)
+                          << "ms of audio";
+        dropStream();
+    }
     std::function<void(bool)> onFinished = std::move(m_onFinished);
     m_onFinished = nullptr;
     QObject *owner = m_owner.data();
@@ -249,9 +342,4 @@ void SpeechPlayback::end(bool finished, bool notifyOwner)
         QMetaObject::invokeMethod(owner, [onFinished, finished] { onFinished(finished); },
                                   Qt::QueuedConnection);
     }
-}
-
-qint64 SpeechPlayback::durationUSecs(qint64 bytes) const
-{
-    return m_sampleRate > 0 ? bytes / 2 * 1000000 / m_sampleRate : 0;
 }

@@ -1,13 +1,17 @@
 #pragma once
-// The audio side of speaking, on the GUI thread: one utterance plays at a time in the
-// process, through one QAudioSink on the default output device. A new utterance, from any
-// synthesizer object, cuts off the one playing. The playback moves the samples that
-// synthesis streams into the utterance's SpeechAudioStream on to the sound server as fast as
-// the server takes them, and decides how the utterance ended: spoken to its end once the
-// server has played every sample, or cut off. The owner hears of it exactly once, through a
+// The audio side of speaking: one utterance plays at a time in the process, on a playback
+// stream of the sound server's default output. A new utterance, from any synthesizer
+// object, cuts off the one playing. The samples that synthesis streams into the utterance's
+// SpeechAudioStream go on to the server from the connection's own thread, as fast as the
+// server takes them, so a busy GUI thread never starves the sound. The playback decides how
+// the utterance ended: spoken to its end once the server has played every sample, or cut
+// off (stopped, replaced, or the server lost). The owner hears of it exactly once, through a
 // queued call on the GUI thread; an owner deleted in between hears nothing.
-#include <QAudioDevice>
+//
+// Every start asks the server again, connecting afresh when the last connection is gone,
+// so speech comes back at the first Read after a sound server answers again.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -15,9 +19,10 @@
 #include <functional>
 #include <memory>
 
-class QAudioSink;
-class QIODevice;
+class PulseClient;
 class SpeechAudioStream;
+struct pa_stream;
+struct pa_time_event;
 
 class SpeechPlayback : public QObject {
     Q_OBJECT
@@ -32,8 +37,9 @@ public:
 
     // Speaks the text with the voice (empty: the default voice) for the owner, cutting off
     // the utterance playing. onFinished(bool) is later called once on the GUI thread, unless
-    // the owner is deleted first. Returns false at once, changing nothing, when there is no
-    // voice or no audio output; onFinished is then never called.
+    // the owner is deleted first. Returns false, changing nothing but the utterance cut
+    // off, when there is no voice or no sound server answers (within about a second); 
+    // onFinished is then never called.
     bool start(QObject *owner, std::function<void(bool)> onFinished, const QString &text,
                const QString &voiceIdentifier);
     // Silences the owner's utterance at once; its onFinished(false) follows.
@@ -43,36 +49,41 @@ public:
     bool isSpeaking(const QObject *owner) const;
 
 Q_SIGNALS:
-    // The first samples of an utterance were handed to the sound server (for measurements).
-    void firstAudioWritten();
+    // The first samples of an utterance were handed to the sound server, that long after
+    // start() (for measurements).
+    void firstAudioWritten(qint64 nsecsAfterStart);
 
 private:
     explicit SpeechPlayback(QObject *parent);
 
-    void ensureSink(const QAudioDevice &device);
-    void pump();
-    void writeSilence();
+    bool openStream();
+    // Locked: opens the speech stream on the connection, ready to take samples.
+    bool connectStream(QDeadlineTimer deadline);
     void end(bool finished, bool notifyOwner);
-    qint64 durationUSecs(qint64 bytes) const;
+    // Connection thread, locked.
+    void feed();
+    void dropStream();
+    void postEnd(bool finished);
 
     static SpeechPlayback *s_instance;
 
-    QAudioSink *m_sink = nullptr;
-    QAudioDevice m_sinkDevice;
+    std::unique_ptr<PulseClient> m_pulse;
     int m_sampleRate = 0;
-    QTimer m_pumpTimer;
-    QByteArray m_chunk;
+    QTimer m_drainLimit; // ends an utterance whose server never says it played everything
 
-    // The utterance playing.
+    // GUI thread: the utterance playing.
     bool m_active = false;
-    quint64 m_utterance = 0;
     QPointer<QObject> m_owner;
     const QObject *m_ownerAddress = nullptr; // compared after m_owner may have cleared
     std::function<void(bool)> m_onFinished;
+
+    // Guarded by the connection's lock.
+    quint64 m_utterance = 0;
+    pa_stream *m_output = nullptr;
+    pa_time_event *m_feedTimer = nullptr;
     std::shared_ptr<SpeechAudioStream> m_stream;
-    QIODevice *m_output = nullptr;
-    qint64 m_audioBytes = 0;   // samples handed to the server, in bytes
-    qint64 m_silenceLeft = -1; // trailing silence still to write; -1 until synthesis ended
-    QElapsedTimer m_drainClock;
-    qint64 m_drainLimitMs = 0;
+    QByteArray m_chunk;
+    qint64 m_audioBytes = 0; // samples handed to the server, in bytes
+    bool m_draining = false;
+    QElapsedTimer m_startClock;
 };

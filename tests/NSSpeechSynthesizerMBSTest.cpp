@@ -3,6 +3,7 @@
 // that a stop silences it, awkward texts, and the refusals without sound server or voices.
 #include "platform/EspeakEngine.h"
 #include "platform/NSSpeechSynthesizerMBS.h"
+#include "platform/SpeechAudioStream.h"
 #include "support/MonitorRecorder.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ private slots:
     void awkwardTextsDoNotCrash_data();
     void awkwardTextsDoNotCrash();
 
+    void stalledSynthesisHoldsUpNeitherTheNextNorTheEnd();
     void refusesAtOnceWithoutSoundServer();
     void listsNoVoiceFromEmptyDataFolder();
 };
@@ -446,6 +448,25 @@ ChildResult runChild(const QStringList &arguments, const QProcessEnvironment &en
     return result;
 }
 } // namespace
+
+// A synthesis whose output never reads (so espeak-ng's thread waits in the callback for
+// room) stops moving: it is cut off, and the utterance after it is synthesized.
+void NSSpeechSynthesizerMBSTest::stalledSynthesisHoldsUpNeitherTheNextNorTheEnd()
+{
+    EspeakEngine &engine = EspeakEngine::instance();
+    auto stalled = std::make_shared<SpeechAudioStream>(4096);
+    engine.synthesize(QString(QStringLiteral("Nobody takes these samples. ")).repeated(200), QString(), stalled);
+    auto next = std::make_shared<SpeechAudioStream>(1 << 20);
+    engine.synthesize(QStringLiteral("Hello"), QString(), next);
+    const auto hasSamples = [&next] {
+        char sample[2];
+        return next->peek(sample, 2) == 2;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(hasSamples(), 30000);
+    QVERIFY(stalled->isAborted());
+    QVERIFY(engine.waitUntilIdle(30000));
+    QVERIFY(next->isDrained() == false && hasSamples());
+}
 
 void NSSpeechSynthesizerMBSTest::refusesAtOnceWithoutSoundServer()
 {

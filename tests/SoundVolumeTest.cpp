@@ -1,6 +1,6 @@
 // The system output volume against the test sound server: what is set is what the server
 // reports, out-of-range values are held to 0..1, and without a server that answers the
-// call returns within its deadline with one line in the log.
+// call returns at once, the volume is given up after its deadline with one line in the log.
 #include "platform/SoundVolume.h"
 
 #include <QCoreApplication>
@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
 
 #include "support/Pactl.h"
 
@@ -62,10 +64,13 @@ void SoundVolumeTest::setsEveryChannelOfTheDefaultSink()
     // Start from a level that no row expects, so a call that changed nothing shows.
     pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("37%")});
     SetSoundVolumeMBS(volume);
-    const QList<int> percents = defaultSinkPercents();
-    QVERIFY(!percents.isEmpty());
-    for (int p : percents)
-        QCOMPARE(p, percent);
+    // The volume is set on a thread of its own.
+    const auto allAt = [percent] {
+        const QList<int> percents = defaultSinkPercents();
+        return !percents.isEmpty()
+               && std::all_of(percents.cbegin(), percents.cend(), [percent](int p) { return p == percent; });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(allAt(), qPrintable(pactl({QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")})), 10000);
 }
 
 void SoundVolumeTest::withoutAnsweringServerReturnsWithOneLogLine_data()
@@ -102,6 +107,12 @@ void SoundVolumeTest::withoutAnsweringServerReturnsWithOneLogLine()
     const QStringList logged = lines.filter(QStringLiteral("velantoris.sound: "));
     QCOMPARE(logged.size(), 1);
     QVERIFY2(logged.first().contains(QStringLiteral("System output volume not set")), qPrintable(logged.first()));
+    // A server that does not answer holds only the volume's own thread: the call came back
+    // long before the attempt was given up.
+    if (serverListens) {
+        const qsizetype returned = lines.indexOf(QStringLiteral("returned"));
+        QVERIFY2(returned >= 0 && returned < lines.indexOf(logged.first()), qPrintable(lines.join(u'\n')));
+    }
 }
 
 int main(int argc, char **argv)
@@ -109,6 +120,8 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--set-volume") == 0) {
         QCoreApplication app(argc, argv);
         SetSoundVolumeMBS(QByteArray(argv[2]).toDouble());
+        std::fputs("returned\n", stderr);
+        std::fflush(stderr);
         return 0;
     }
     QCoreApplication app(argc, argv);

@@ -13,12 +13,14 @@
 #include "support/Pactl.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/MonitorRecorder.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +46,15 @@ void clickArrow(bool up)
 {
     UpDownArrows *arrows = volumeBox()->ArrowUDC();
     QTest::mouseClick(up ? arrows->upButton() : arrows->downButton(), Qt::LeftButton);
+}
+
+// Every channel of the default sink is at that percentage (the volume is set on a thread
+// of its own, so callers wait for it).
+bool sinkAt(int percent)
+{
+    const QList<int> percents = defaultSinkPercents();
+    return !percents.isEmpty()
+           && std::all_of(percents.cbegin(), percents.cend(), [percent](int p) { return p == percent; });
 }
 
 qint64 clicksPlayed()
@@ -98,13 +109,19 @@ private Q_SLOTS:
     void upArrowSetsTheSystemVolumeAndClicks()
     {
         const qint64 before = clicksPlayed();
+        MonitorRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
         clickArrow(true);
         QCOMPARE(field()->text(), QStringLiteral("0.6"));
         QCOMPARE(DivivMabo::SoundVolume, 0.6);
-        for (int percent : defaultSinkPercents())
-            QCOMPARE(percent, 60);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkAt(60), 10000);
         QCOMPARE(clicksPlayed(), before + 1);
         QVERIFY(boxes.boxes.isEmpty());
+        // The click is heard (it goes out once the click's own connection is ready).
+        QTest::qWait(1000);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
+        QVERIFY2(recorder.peakAmplitude() > MonitorRecorder::kDefaultThreshold,
+                 qPrintable(QString::number(recorder.peakAmplitude())));
     }
 
     // Down to silence one step at a time, each step heard; one more click stays there.
@@ -117,8 +134,7 @@ private Q_SLOTS:
         }
         QCOMPARE(volumeBox()->GetValue(), 0.0);
         QCOMPARE(DivivMabo::SoundVolume, 0.0);
-        for (int percent : defaultSinkPercents())
-            QCOMPARE(percent, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkAt(0), 10000);
 
         const QString shown = field()->text();
         const qint64 before = clicksPlayed();
@@ -155,6 +171,7 @@ private Q_SLOTS:
         QVERIFY(setDefaultSinkPercent(30));
         clickArrow(true);
         QCOMPARE(DivivMabo::SoundVolume, 0.4);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkAt(40), 10000);
         const qint64 before = clicksPlayed();
 
         field()->setFocus();

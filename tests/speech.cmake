@@ -1,2 +1,7 @@
 # The speech synthesizer, with real audio: records the sound server, so it runs alone.
 velantoris_add_test(NSSpeechSynthesizerMBSTest SOURCES NSSpeechSynthesizerMBSTest.cpp SOUND)
+# Start and quit, again and again: no run may hang at exit. Its sound server is its own.
+velantoris_add_test(StartQuitTest SOURCES StartQuitTest.cpp)
+# Speech while a sound server stops and starts again (its own server).
+velantoris_add_test(SoundServerRestartTest SOURCES SoundServerRestartTest.cpp)
+velantoris_add_test(SpeechAudioStreamTest SOURCES SpeechAudioStreamTest.cpp)

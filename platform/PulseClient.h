@@ -1,0 +1,56 @@
+#pragma once
+// One connection of ours to the sound server, run by libpulse's threaded main loop. The
+// connection is made again whenever the last one is gone (the server stopped, restarted,
+// or was not there yet), so that sound comes back as soon as a server answers. Everything
+// that touches the connection or its streams holds the lock (PulseClient::Locker); the
+// callbacks of libpulse run on the loop's thread with the lock held.
+#include <QDeadlineTimer>
+#include <QByteArray>
+#include <functional>
+#include <pulse/pulseaudio.h>
+
+class PulseClient {
+public:
+    explicit PulseClient(const char *clientName);
+    ~PulseClient();
+    PulseClient(const PulseClient &) = delete;
+    PulseClient &operator=(const PulseClient &) = delete;
+
+    class Locker {
+    public:
+        explicit Locker(PulseClient &client);
+        ~Locker();
+        Locker(const Locker &) = delete;
+        Locker &operator=(const Locker &) = delete;
+
+    private:
+        PulseClient &m_client;
+    };
+
+    // Locked. Starts a new connection when there is none that is connected or connecting;
+    // never waits. False when not even an attempt could be started.
+    bool connect();
+    // Locked. Connects when needed and waits (the lock released meanwhile) until the
+    // connection is ready, has failed, or the deadline passed; true when ready.
+    bool waitUntilReady(QDeadlineTimer deadline);
+    bool isReady() const;
+    pa_context *context() const { return m_context; }
+    pa_mainloop_api *api() const;
+
+    // Locked. Waits until wake() is called on the loop's thread or the deadline passes.
+    void waitFor(QDeadlineTimer deadline);
+    // Loop thread, locked: ends a waitFor.
+    void wake();
+
+    // Locked. Runs on the loop's thread, with the lock held, whenever the connection becomes
+    // ready (true) or is lost (false).
+    void setStateHandler(std::function<void(bool ready)> handler) { m_onState = std::move(handler); }
+
+private:
+    void dropContext();
+
+    QByteArray m_name;
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    std::function<void(bool)> m_onState;
+};
