@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/MainMenuBar.h"
+#include "localisation/AboutDlg.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/WTextSize.h"
 #include "platform/Exceptions.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 
 Velantoris::App *App()
 {
@@ -75,13 +77,13 @@ void App::DoHelp()
     MessageBoxSeam::MsgBox(DivivBasic::StrNoHelp, MessageBoxSeam::IconNote, QString());
 }
 
-bool App::_AidePreferences_Action() { return false; }
-bool App::_AideApropos_Action() { return true; }
-bool App::_FilePrtOptions_Action() { return false; }
+bool App::_AidePreferences_Action() { DoPrefs(); return false; }
+bool App::_AideApropos_Action() { ::AboutDlg()->exec(); return true; }
+bool App::_FilePrtOptions_Action() { PrinterSetUp(); return false; }
 bool App::_AideHelp_Action() { DoHelp(); return true; }
 bool App::_MenuShowHideTools_Action() { return false; }
 bool App::_MenuCheckUpdate_Action() { return true; }
-bool App::_MenuPrint_Action() { return true; }
+bool App::_MenuPrint_Action() { DoPrint(); return true; }
 bool App::_MenuTextSize_Action() { ::WTextSize()->exec(); return true; }
 
 void App::BindMenuHandlers()

@@ -7,9 +7,13 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 
+class PrinterGraphics;
+class QPixmap;
 class QPrinter;
+class QWidget;
 
 namespace Velantoris {
 class App;
@@ -44,6 +48,7 @@ public:
     QString MACAdress;
     QString SubnetMask;
     bool PrinterExist = false;
+    std::unique_ptr<QPrinter> PtrSp; // the page setup in use: a printer and its page
     qint32 PageTop = 0;
     qint32 PageLeft = 0;
     qint32 PageHeight = 0;
@@ -87,6 +92,17 @@ public:
     // Rewrites the whole preferences file; true when written.
     bool WritePreferences();
 
+    // Page setup and printing, laid out in points (72 per inch).
+    void PrinterSetUp();
+    void DefaultPrinter();
+    void DoPrint();
+    // Draws the footer of the page being finished and counts the page.
+    void NewPage(PrinterGraphics &g, qint32 &pageNumber, qint32 bottom);
+
+    // Replaces the window's backdrop with the picture, cropped about its centre to the
+    // window's proportions and scaled to its size.
+    void SetBgkPicture(const QPixmap *picture, QWidget *window);
+
     // Documents.
     // The file's last error code: 0 when the document now holds the file; otherwise the
     // document is left as it was.
@@ -100,7 +116,14 @@ public:
     void TrouveFileErreur(const FolderItem &f, qint32 code);
 
     bool DoClose();
+    // The preferences dialog: fills it, shows it modally and applies or undoes its outcome.
+    void DoPrefs();
+    // The local addresses for the About box, and whether its web link shows.
+    void GetNetworkInterface();
     void DoHelp();
+    // The current date and time: "LONG" or "SHORT" date with the long time, any case; any
+    // other kind gives an empty text.
+    static QString GetDateTimeStr(const QString &kind);
 
     // The version text ("Version a.b.c (Build n)") and the main window's title.
     static QString VersionText();

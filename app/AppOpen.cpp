@@ -5,6 +5,8 @@
 #include "app/DivivMabo.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
+#include "app/SplashScreen.h"
+#include "app/BundleResources.h"
 #include "controls/CombiEditNumStd.h"
 #include "localisation/AutoLangModule.h"
 #include "localisation/DivivBasic.h"
@@ -13,12 +15,15 @@
 #include "platform/Exceptions.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
+#include "platform/NumberFormat.h"
 #include "update/SparkleModule.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QDir>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace Velantoris {
 
@@ -30,6 +35,9 @@ void App::Event_Open()
     PrefVersion = 8;
     notNil(::MenuTools())->setVisible(false);
     Quitter = false;
+
+    // 6. The splash window, still hidden, gets its backdrop.
+    SetBgkPicture(ADog(), ::SplashScreen());
 
     // 7. The list is still empty: no submenu yet.
     ModMenuRecents20140124::InitRecents(ModMenuRecents20140124::MenuRecentIndex);
@@ -77,6 +85,32 @@ void App::Event_Open()
     ModMenuRecents20140124::SetRecentsMenus();
     DivivBasic::SetLangage();
 
+    // 18. The splash window greets, in front of the main window, for three seconds.
+    {
+        Velantoris::SplashScreen *splash = ::SplashScreen();
+        const auto white = [](QLabel *label) {
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, QColor(255, 255, 255));
+            label->setPalette(pal);
+        };
+        white(notNil(splash->STSplash()));
+        splash->STSplash()->setText(DivivBasic::StrWelcome + QLatin1Char('\n') + title + QStringLiteral(" !"));
+        notNil(splash->STInfos())->setText(DivivBasic::StrToStart);
+        white(splash->STInfos());
+        splash->setVisible(true);
+        notNil(splash->TimerSplash())->start();
+    }
+
+    // 19. The default page setup, for the orientation now in force.
+    DefaultPrinter();
+
+    // 20. The printable size in millimetres at 72 per inch, on the reference scale.
+    VirtualPaperHeightInit_InPixels = NumberFormat::ToInt32((PrintableHeightInPixels / 72.0 * 25.4) / Scale);
+    VirtualPaperWidthInit_InPixels = NumberFormat::ToInt32((PrintableWidthInPixels / 72.0 * 25.4) / Scale);
+
+    // 21. The addresses the About box shows, and whether its web link does.
+    GetNetworkInterface();
+
     // 22 to 25.
     mw->setWindowTitle(title);
     SomeThingHasChanged = false;
@@ -99,7 +133,10 @@ void App::Event_Open()
         RequestQuit(0);
     }
 
-    // 31. The saved voice greets.
+    // 31. The saved voice greets. A saved row beyond the installed voices (a voice removed
+    // since) counts as no saved voice, rather than an error at every start.
+    if (DivivMabo::LangageIndex >= mw->LBVoice()->ListCount())
+        DivivMabo::LangageIndex = -1;
     if (DivivMabo::LangageIndex > -1) {
         mw->SetTheLangage(DivivMabo::LangageIndex, true);
         mw->LBVoice()->SetScrollPosition(DivivMabo::LangageIndex);

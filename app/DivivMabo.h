@@ -33,4 +33,14 @@ void SetMaboLangage();
 // Hands a volume from 0.0 to 1.0 to the system output and sounds the click.
 void AdjustSoundVolume(double value);
 
+// Selects line `line` (from 0) of the main window's text, without its line break, and
+// returns it; the selection stays there. `last` is the number of the text's last line.
+QString GetNextLine(qint32 line, qint32 last);
+
+// Cuts the next segment "text$pause$" out of the script held in the main window's hidden
+// text area TB, from the reading position `start` (counted from 1; 0 counts as 1), and
+// moves `start` past it. True when a segment was read; its text and pause (seconds, 0 when
+// the script gives none or no number) are set.
+bool FindDelay(qint32 &start, double &pause, QString &text);
+
 } // namespace DivivMabo

@@ -5,6 +5,7 @@
 #include "app/DivivMabo.h"
 #include "app/MainMenuBar.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
+#include "app/Speech.h"
 #include "controls/CombiEditNumStd.h"
 #include "controls/Utilites_100.h"
 #include "localisation/LanguageTexts.h"
@@ -264,6 +265,9 @@ void MW::Event_Open()
     // 10.
     if (shown == 0)
         DivivMabo::DontHasVoices = true;
+
+    // 11. The scripted reading, which nothing starts.
+    MySpeech = new Speech(this);
 }
 
 bool MW::Event_CancelClose(bool)

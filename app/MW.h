@@ -16,6 +16,7 @@ class ListBox;
 namespace Velantoris {
 class MW;
 class MyNSSpeechSynthesizerMBS;
+class Speech;
 } // namespace Velantoris
 
 // The single main window, created (and opened) on first use.
@@ -32,6 +33,7 @@ public:
     QColor CouleurDuTexte = Qt::black;
     QString LangueID;
     bool Abort = false;
+    Speech *MySpeech = nullptr; // the scripted reading; created by the Open event, never started
 
     // Controls.
     QPlainTextEdit *TA() const { return m_TA; }

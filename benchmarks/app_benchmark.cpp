@@ -7,16 +7,24 @@
 // is started to the moment its main window is shown with its voices.
 #include "app/App.h"
 #include "app/MW.h"
+#include "app/SplashScreen.h"
 #include "app/StartUp.h"
+#include "app/BundleResources.h"
 #include "controls/CEditNum.h"
 #include "controls/CombiEditNumStd.h"
 #include "localisation/ModMenuRecents20140124.h"
+#include "localisation/PrefsDlg.h"
+#include "platform/PopupMenu.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
+#include "platform/PrintDialogSeam.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -49,19 +57,31 @@ int startupChild(int argc, char **argv)
     MessageBoxSeam::setBoxResponder([](const MessageBoxSeam::BoxRequest &) { return 1; });
     Velantoris::StartUpRoutine(app);
     app.Event_Open();
+    // For comparison: the splash window clicked away before it is ever painted.
+    if (argc > 2 && qstrcmp(argv[2], "--splash-clicked-away") == 0)
+        SplashScreen()->CacheSplashScreen();
+    // A key typed at once into the text, while the splash window is up: the moment it
+    // lands in the document is when the main window is usable.
+    QObject::connect(MW()->TA(), &QPlainTextEdit::textChanged, &app, [] {
+        const bool splash = SplashScreen()->isVisible();
+        std::printf("typed %lld %d\n", static_cast<long long>(monotonicNs()), splash ? 1 : 0);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::postEvent(MW()->TA(), new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
     QTimer::singleShot(0, &app, [] {
         const bool shown = MW()->isVisible() && MW()->LBVoice()->ListCount() > 0;
         std::printf("%lld %d\n", static_cast<long long>(monotonicNs()), shown ? MW()->LBVoice()->ListCount() : -1);
         std::fflush(stdout);
-        QCoreApplication::exit(0);
     });
     return app.exec();
 }
 
-void measureStartup(const QString &self)
+void measureStartup(const QString &self, bool splashClickedAway)
 {
-    std::vector<double> ms;
+    std::vector<double> ms, typedMs;
     int voices = 0;
+    bool splashUp = true;
     for (int run = 0; run < 7; ++run) {
         QTemporaryDir home;
         QProcess child;
@@ -72,19 +92,38 @@ void measureStartup(const QString &self)
             env.insert("QT_QPA_PLATFORM", "offscreen");
         child.setProcessEnvironment(env);
         const qint64 t0 = monotonicNs();
-        child.start(self, {"--startup-child"});
+        child.start(self, splashClickedAway ? QStringList{"--startup-child", "--splash-clicked-away"}
+                                            : QStringList{"--startup-child"});
         child.waitForFinished(30000);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (fields.size() != 2 || fields.at(1).toInt() <= 0) {
-            std::printf("start-up: the child did not show its window\n");
+        qint64 shownNs = 0, typedNs = 0;
+        for (const QByteArray &line : child.readAllStandardOutput().trimmed().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() == 3 && fields.at(0) == "typed") {
+                typedNs = fields.at(1).toLongLong();
+                splashUp = splashUp && fields.at(2) == "1";
+            } else if (fields.size() == 2 && fields.at(1).toInt() > 0) {
+                shownNs = fields.at(0).toLongLong();
+                voices = fields.at(1).toInt();
+            }
+        }
+        if (shownNs == 0 || typedNs == 0) {
+            std::printf("start-up: the child did not show its window or take the key\n");
             return;
         }
-        voices = fields.at(1).toInt();
-        if (run > 0) // the first run warms the file cache
-            ms.push_back((fields.at(0).toLongLong() - t0) / 1e6);
+        if (run > 0) { // the first run warms the file cache
+            ms.push_back((shownNs - t0) / 1e6);
+            typedMs.push_back((typedNs - t0) / 1e6);
+        }
+    }
+    if (splashClickedAway) {
+        std::printf("start-up to a key typed into the text, the splash window clicked away at once: median %.1f ms\n",
+                    median(typedMs));
+        return;
     }
     std::printf("start-up to main window shown with %d voices: median %.1f ms (min %.1f, max %.1f)  target < 300 ms\n",
                 voices, median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+    std::printf("start-up to a key typed into the text%s: median %.1f ms\n",
+                splashUp ? " while the splash window is up" : "", median(typedMs));
 }
 
 // The editor's cost grows with the number of lines more than with the number of bytes:
@@ -114,6 +153,61 @@ void measureDocuments(const QTemporaryDir &dir, const char *kind, const QByteArr
     std::printf("save a 10 MB document of %s: median %.1f ms  target < 500 ms\n", kind, median(saveMs));
 }
 
+// Printing: the document laid out and written as a PDF file of 100 pages.
+void measurePrinting(const QTemporaryDir &dir)
+{
+    const auto printLines = [&dir](int lines, const QString &name) {
+        QStringList text;
+        for (int i = 0; i < lines; ++i)
+            text.append(QStringLiteral("Line %1 of a document printed with its page numbers.").arg(i + 1));
+        MW()->TA()->setPlainText(text.join(QLatin1Char('\n')));
+        const QString pdf = dir.filePath(name);
+        PrintDialogSeam::setResponder([pdf](QPrinter &p) { p.setOutputFileName(pdf); return true; });
+        QElapsedTimer t;
+        t.start();
+        App()->DoPrint();
+        const double ms = t.nsecsElapsed() / 1e6;
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(30000);
+        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+        return std::pair<double, int>(ms, m.hasMatch() ? m.captured(1).toInt() : 0);
+    };
+    // As many lines as a hundred pages hold, on the default page setup.
+    const int perPage = printLines(1000, QStringLiteral("trial.pdf")).second;
+    if (perPage <= 0) {
+        std::printf("printing: no PDF was written (pdfinfo from poppler-utils missing?)\n");
+        return;
+    }
+    const int lines = 1000 * 100 / perPage;
+    std::vector<double> ms;
+    int pages = 0;
+    for (int run = 0; run < 5; ++run) {
+        const auto [time, count] = printLines(lines, QStringLiteral("hundred-%1.pdf").arg(run));
+        ms.push_back(time);
+        pages = count;
+    }
+    PrintDialogSeam::setResponder({});
+    std::printf("print %d lines (%d pages) into a PDF file: median %.0f ms  target < 2000 ms\n", lines, pages, median(ms));
+}
+
+// The splash window's own share of the start-up: its backdrop, and its painting.
+void measureSplash()
+{
+    std::vector<double> backdropMs, paintMs;
+    for (int run = 0; run < 20; ++run) {
+        QElapsedTimer t;
+        t.start();
+        App()->SetBgkPicture(ADog(), SplashScreen());
+        backdropMs.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        SplashScreen()->grab();
+        paintMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("splash window: backdrop made: median %.2f ms; painted: first %.2f ms, median %.2f ms\n",
+                median(backdropMs), paintMs.front(), median(paintMs));
+}
+
 void measurePreferences(const QTemporaryDir &dir)
 {
     for (int i = 0; i < 100; ++i) {
@@ -139,6 +233,21 @@ void measurePreferences(const QTemporaryDir &dir)
                 ModMenuRecents20140124::NbrRecents, median(writeMs));
     std::printf("read the preferences file with %d recent files: median %.2f ms  target < 5 ms\n",
                 ModMenuRecents20140124::NbrRecents, median(readMs));
+}
+
+// What the preferences dialog does each time it opens: the voice popup refilled from the
+// main list, the language popup, the texts and places.
+void measurePreferencesDialog()
+{
+    std::vector<double> ms;
+    for (int run = 0; run < 30; ++run) {
+        QElapsedTimer t;
+        t.start();
+        ::PrefsDlg()->Init();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("open the preferences dialog with %d voices (its set-up): median %.2f ms  target < 100 ms\n",
+                ::PrefsDlg()->PPVoice()->count(), median(ms));
 }
 
 // A number as long as a line edit holds (32,767 digits), pasted into the volume box: the
@@ -173,7 +282,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Velantoris::App app(argc, argv);
     MessageBoxSeam::setBoxResponder([](const MessageBoxSeam::BoxRequest &) { return 1; });
-    measureStartup(QCoreApplication::applicationFilePath());
+    measureStartup(QCoreApplication::applicationFilePath(), false);
+    measureStartup(QCoreApplication::applicationFilePath(), true);
     Velantoris::StartUpRoutine(app);
     app.Event_Open();
     QTemporaryDir dir;
@@ -182,6 +292,9 @@ int main(int argc, char **argv)
     measureDocuments(dir, "1000-character paragraphs",
                      QByteArray("Velantoris reads the document aloud, sentence after sentence. ").repeated(16) + "\n");
     measurePreferences(dir);
+    measurePreferencesDialog();
+    measurePrinting(dir);
+    measureSplash();
     measurePastedNumber();
     return 0;
 }

@@ -1,5 +1,10 @@
 #include "localisation/AutoLangModule.h"
 
+#include "localisation/DivivBasic.h"
+#include "localisation/PrefsDlg.h"
+#include "platform/Exceptions.h"
+#include "platform/PopupMenu.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -46,6 +51,15 @@ qint32 GetAutomaticLangage()
     AutoLangage = LangageFromText(kAutoLangage());
     Automatic = true;
     return AutoLangage;
+}
+
+void SetPrefsLangage()
+{
+    PopupMenu *popup = notNil(notNil(::PrefsDlg())->PPLangage());
+    popup->DeleteAllRows();
+    popup->AddRows({DivivBasic::AutomaticLangage, DivivBasic::EnglishLangage, DivivBasic::FrenchLangage,
+                    DivivBasic::GermanLangage});
+    popup->SetListIndex(Automatic ? 0 : DivivBasic::Langage + 1);
 }
 
 } // namespace AutoLangModule

@@ -24,4 +24,9 @@ qint32 LangageFromText(const QString &text);
 // and returns it.
 qint32 GetAutomaticLangage();
 
+// Refills the preferences dialog's language popup with "Automatic" and the three
+// languages in the current language, and selects the row of the current choice: row 0
+// when Automatic, otherwise row Langage + 1 (which for a language beyond 2 is no row).
+void SetPrefsLangage();
+
 } // namespace AutoLangModule

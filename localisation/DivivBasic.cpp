@@ -1,9 +1,15 @@
 #include "localisation/DivivBasic.h"
 
+#include "localisation/AboutDlg.h"
 #include "localisation/LanguageTexts.h"
 #include "localisation/ModMenuRecents20140124.h"
+#include "localisation/PrefsDlg.h"
 
 #include "app/DivivMabo.h"
+#include "platform/Exceptions.h"
+#include "platform/Label.h"
+
+#include <QPushButton>
 
 namespace DivivBasic {
 
@@ -115,6 +121,8 @@ void SetLangage()
     HelpFileName = QStringLiteral("MacHelp");
     URLHelpFileName = siteRoot + QStringLiteral("/Contents/") + WebFolder + QStringLiteral("/MacHelp");
     KetvoSiteURL = siteRoot + QStringLiteral("/index.html");
+    // The first thing touched: on the first run this creates the About box, hidden.
+    notNil(notNil(::AboutDlg())->STmailName())->setText(QString::fromUtf8(AuthorName));
     STCopyrightText = QStringLiteral("© 2012-2016 ") + QString::fromUtf8(AuthorName)
         + QStringLiteral(". All rights reserved.");
 
@@ -128,6 +136,11 @@ void SetLangage()
     IgnorePressed = 5;
     YesPressed = 6;
     NoPressed = 7;
+    // The values these texts hold now: the new language's, or the previous ones when no
+    // language block ran. On the first run this creates the preferences dialog, hidden.
+    Velantoris::PrefsDlg *prefs = notNil(::PrefsDlg());
+    notNil(prefs->PBOk())->setText(StrOk);
+    notNil(prefs->PBCancel())->setText(StrCancel);
     PBHeight = 20;
     ProgBarHeight = 20;
 

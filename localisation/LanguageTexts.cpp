@@ -4,8 +4,10 @@
 #include "localisation/LanguageTexts.h"
 
 #include "app/DivivMabo.h"
+#include "localisation/AboutDlg.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/ModMenuRecents20140124.h"
+#include "localisation/WRecents.h"
 
 #include <QMenu>
 
@@ -110,6 +112,8 @@ const TextRow BasicRows[] = {
     {Global(StrWelcome), "Wellcome in", "Bienvenue dans", "Willkommen"},
     {Global(StrToStart), "Click in the window to start...", "Cliquez dans la fenêtre pour démarrer...", "Klicken Sie im Fenster zu starten ..."},
     {Global(ToolsTitle), "Tools", "Outils", "WK"},
+    {Caption<::AboutDlg>("STemailTo"), "Suggestions and comments, write to:", "Suggestions et remarques, écrivez à:",
+     "Anregungen und Anmerkungen schreiben Sie bitte an:"},
     {Global(StrSave), "Save", "Enregistrer", "Sichern"},
     {Global(StrNoSave), "Don’t Save", "Ne pas enregistrer", "Nicht sichern"},
     {Global(StrNoSaveWarning), "If you don't save, your changes will be lost.", "Si vous n'enregistrez pas, vos modifications seront perdues.", "Wenn Sie nicht sichern, gehen Ihre Änderungen verloren."},
@@ -117,7 +121,6 @@ const TextRow BasicRows[] = {
     {Global(StrNoHelp), "Help is not available for this program.", "L'aide n'est pas disponible pour ce programme.", "Hilfe ist nicht für dieses Programm zur Verfügung."},
     {Global(StrIOError), "Error Read/Write. file: ", "Erreur Lecture/Ecriture. Fichier: ", "Fehler Lesen/Schreiben. Datei: "},
     {Global(StrVeryBadError), "You are the victim of a near fatal mistake...", "Vous êtes victime d'une erreur presque fatale...", "Sie sind das Opfer einer beinahe tödlichen Fehler..."},
-
 };
 
 } // namespace
@@ -157,6 +160,8 @@ const TextRow RecentsRows[] = {
     {Global(StrEraseFileList), "Erase the recent files list", "Efface la liste des fichiers récents", "Erase den letzten Dateilisten"},
     {Global(StrLoadFile), "Open", "Ouvrir", "Öffnen"},
     {Global(StrWithdrawFromList), "Remove from list", "Retirer de la liste", "Aus Liste entfernen"},
+    // The first run creates the recent-files window, hidden.
+    {WindowTitle<::WRecents>(), "Recent files", "Fichiers récents", "Zuletzt geöffneten Dateien"},
     {Global(StrRecentFilesLost), "You really want to delete the list of recent files ?",
      "Vous voulez vraiment effacer la liste des fichiers récents ?",
      "Sie wollen wirklich die Liste der zuletzt geöffneten Dateien löschen?"},

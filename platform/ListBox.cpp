@@ -117,6 +117,12 @@ void ListBox::SetScrollPosition(qint32 firstVisibleRow)
         scrollToItem(topLevelItem(firstVisibleRow), QAbstractItemView::PositionAtTop);
 }
 
+qint32 ListBox::ScrollPosition() const
+{
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
 void ListBox::Sort(qint32 column)
 {
     const QSignalBlocker blocker(this);

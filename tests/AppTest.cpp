@@ -9,6 +9,8 @@
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/ListBox.h"
+#include "platform/PageSetupDialogSeam.h"
+#include "platform/PrintDialogSeam.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -100,9 +103,43 @@ private Q_SLOTS:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const QRect g = MW()->geometry();
         QCOMPARE(g.top(), area.top() + 20);
-        QCOMPARE(g.left(), area.left());
+        // The platform keeps the window's frame on the screen: a window placed at the
+        // screen's left edge moves right by its frame once the splash window shows.
+        QVERIFY2(g.left() >= area.left() && g.left() <= area.left() + (g.left() - MW()->frameGeometry().left()),
+                 qPrintable(QString::number(g.left())));
         QCOMPARE(g.width(), area.width());
         QCOMPARE(g.height(), area.height() - 20);
+    }
+
+    void pageSetupAndPrintShowTheirDialog_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("page setup") << "FilePrtOptions" << false;
+        QTest::newRow("print") << "MenuPrint" << true;
+    }
+    void pageSetupAndPrintShowTheirDialog()
+    {
+        QFETCH(QString, handler);
+        QFETCH(bool, handled);
+        boxes.clear();
+        Velantoris::App *app = App();
+        bool result = !handled;
+        if (handler == "FilePrtOptions") {
+            int setups = 0;
+            PageSetupDialogSeam::setResponder([&setups](QPrinter &) { ++setups; return true; });
+            result = app->_FilePrtOptions_Action();
+            PageSetupDialogSeam::setResponder({});
+            // The work is done before the handler says it was not handled.
+            QCOMPARE(setups, 1);
+        } else if (handler == "MenuPrint") {
+            int prints = 0;
+            PrintDialogSeam::setResponder([&prints](QPrinter &) { ++prints; return false; });
+            result = app->_MenuPrint_Action();
+            PrintDialogSeam::setResponder({});
+            QCOMPARE(prints, 1);
+        }
+        QCOMPARE(result, handled);
     }
 
     void helpSaysThereIsNoHelp()

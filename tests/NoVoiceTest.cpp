@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/DivivMabo.h"
 #include "app/MW.h"
+#include "app/SplashScreen.h"
 #include "app/StartUp.h"
 #include "controls/CombiEditNumStd.h"
 #include "platform/Canvas.h"
@@ -11,6 +12,8 @@
 #include "support/MessageBoxRecorder.h"
 
 #include <QLabel>
+#include <QPrinter>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,12 +22,31 @@ class NoVoiceTest : public QObject {
 
 private:
     MessageBoxRecorder boxes;
+    // What the start-up had done when it said that there is no voice.
+    bool splashShownAtMessage = false;
+    bool pageSetupTakenAtMessage = false;
+    bool titledAtMessage = false;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        MessageBoxSeam::setBoxResponder([this](const MessageBoxSeam::BoxRequest &r) {
+            splashShownAtMessage = SplashScreen()->isVisible() && SplashScreen()->TimerSplash()->isActive();
+            pageSetupTakenAtMessage = App()->PtrSp && App()->VirtualPaperWidthInit_InPixels > 0;
+            titledAtMessage = MW()->windowTitle() == Velantoris::App::TitleText();
+            boxes.boxes.append(r);
+            return 1;
+        });
         Velantoris::StartUpRoutine(*App());
         App()->Event_Open();
+        boxes.install();
+    }
+
+    void theMessageComesAfterTheSplashAndThePageSetup()
+    {
+        QVERIFY(splashShownAtMessage);
+        QVERIFY(pageSetupTakenAtMessage);
+        QVERIFY(titledAtMessage);
     }
 
     void emptyListAndTopOfTheColumn()

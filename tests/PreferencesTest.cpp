@@ -102,14 +102,19 @@ private Q_SLOTS:
 
     void firstStartWritesTheDefaults()
     {
-        const QStringList lines = readLines();
+        QStringList lines = readLines();
         QCOMPARE(lines.size(), 23);
-        const QString top = QString::number(MW()->geometry().top());
-        const QString left = QString::number(MW()->geometry().left());
+        // The window's position as it was written; the platform may still have moved the
+        // window by its frame since (the splash window showing in front of it does).
+        const QMargins frame(MW()->geometry().left() - MW()->frameGeometry().left(),
+                             MW()->geometry().top() - MW()->frameGeometry().top(), 0, 0);
+        QVERIFY2(qAbs(lines.at(11).toInt() - MW()->geometry().top()) <= frame.top(), qPrintable(lines.at(11)));
+        QVERIFY2(qAbs(lines.at(12).toInt() - MW()->geometry().left()) <= frame.left(), qPrintable(lines.at(12)));
+        lines[11] = lines[12] = QStringLiteral("(position)");
         const QStringList expected = {
             "PrefsVersion", "8", "Ref Length", QStringLiteral("135") + QLocale().decimalPoint() + "00000",
             "Units", "0", "Langage", AutoLangModule::kAutoLangage(), "Orientation", "2", "Old MW position",
-            top, left, "NbrRecents", "0", "-1", "CheckAtStart", "false", "1", "Taille du Texte", "72", "-1", ""};
+            "(position)", "(position)", "NbrRecents", "0", "-1", "CheckAtStart", "false", "1", "Taille du Texte", "72", "-1", ""};
         QCOMPARE(lines, expected);
     }
 

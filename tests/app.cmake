@@ -5,3 +5,4 @@ velantoris_add_test(ReadingTest SOURCES ReadingTest.cpp SOUND)
 velantoris_add_test(NoSoundServerTest SOURCES NoSoundServerTest.cpp
   ENV "PULSE_SERVER=unix:/nonexistent/velantoris-no-server;XDG_RUNTIME_DIR=/nonexistent")
 velantoris_add_test(NoVoiceTest SOURCES NoVoiceTest.cpp)
+velantoris_add_test(OpenSequenceTest SOURCES OpenSequenceTest.cpp)

@@ -5,3 +5,5 @@ velantoris_add_test(StartQuitTest SOURCES StartQuitTest.cpp)
 # Speech while a sound server stops and starts again (its own server).
 velantoris_add_test(SoundServerRestartTest SOURCES SoundServerRestartTest.cpp)
 velantoris_add_test(SpeechAudioStreamTest SOURCES SpeechAudioStreamTest.cpp)
+# The scripted reading, heard on the sound server: runs alone.
+velantoris_add_test(SpeechTest SOURCES SpeechTest.cpp SOUND)

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -145,6 +146,22 @@ public:
     {
         const qint64 first = firstSoundMs(threshold);
         return first < 0 ? 0 : lastSoundEndMs(threshold) - first;
+    }
+    // The stretches of sound, [start, end) in ms: loud windows joined across silences
+    // shorter than minGapMs (the short stops inside a word).
+    QList<QPair<qint64, qint64>> soundRuns(qint64 minGapMs, int threshold = kDefaultThreshold) const
+    {
+        QList<QPair<qint64, qint64>> runs;
+        for (qsizetype i = 0; i < m_windows.size(); ++i) {
+            if (m_windows.at(i) < threshold)
+                continue;
+            const qint64 start = i * kWindowMs;
+            if (!runs.isEmpty() && start - runs.last().second < minGapMs)
+                runs.last().second = start + kWindowMs;
+            else
+                runs.append({start, start + kWindowMs});
+        }
+        return runs;
     }
     // Silence at the end of the recording, after the last loud window.
     qint64 trailingSilenceMs(int threshold = kDefaultThreshold) const

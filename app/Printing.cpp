@@ -1,0 +1,241 @@
+// Page setup and printing: one printer object keeps the page setup for the whole run; the
+// document is printed line by line at 24 points with a centred "Page n" at every page's
+// foot. Everything is measured in points, so the layout is the same on every printer.
+#include "app/App.h"
+
+#include "app/DivivMabo.h"
+#include "app/MW.h"
+#include "localisation/DivivBasic.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageBoxSeam.h"
+#include "platform/PageSetupDialogSeam.h"
+#include "platform/PrintDialogSeam.h"
+#include "platform/PrinterGraphics.h"
+
+#include <QPageLayout>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace Velantoris {
+
+namespace {
+QPageLayout::Orientation orientationFor(qint32 orientation)
+{
+    return orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// The printer must be usable; anything else counts as an error of the platform.
+QPrinter &usable(const std::unique_ptr<QPrinter> &printer)
+{
+    if (!printer || !printer->isValid())
+        throw IOException(0, QStringLiteral("no usable printer"));
+    return *printer;
+}
+
+struct Geometry {
+    QRectF page;      // the whole sheet, relative to the printable area's top left corner
+    QRectF printable; // the printable area
+};
+
+Geometry geometryOf(const QPrinter &printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF full = layout.fullRect(QPageLayout::Point);
+    const QRectF paint = layout.paintRect(QPageLayout::Point);
+    return {full.translated(-paint.topLeft()), paint};
+}
+} // namespace
+
+void App::PrinterSetUp()
+{
+    PrinterExist = false;
+    bool confirmed = false;
+    try {
+        if (!PtrSp)
+            PtrSp = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrinter &printer = usable(PtrSp);
+        printer.setPageOrientation(orientationFor(Orientation));
+        if (PageSetupDialogSeam::Show(printer)) {
+            usable(PtrSp);
+            const Geometry g = geometryOf(printer);
+            PageTop = static_cast<qint32>(g.page.top());
+            PageLeft = static_cast<qint32>(g.page.left());
+            PageHeight = static_cast<qint32>(g.page.height());
+            PageWidth = static_cast<qint32>(g.page.width());
+            HorizontalResolution = printer.resolution();
+            VerticalResolution = printer.resolution();
+            PrintableHeightInPixels = static_cast<qint32>(g.printable.height());
+            PrintableWidthInPixels = static_cast<qint32>(g.printable.width());
+            PrinterExist = true;
+            Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+            confirmed = true;
+        }
+    } catch (const std::exception &) {
+        confirmed = false;
+    }
+    if (!confirmed) {
+        HorizontalResolution = 72;
+        VerticalResolution = 72;
+        Orientation = 2;
+        PrintableWidthInPixels = 783;
+        PrintableHeightInPixels = 559;
+    }
+    HPixelsPerMM = HorizontalResolution / 25.4;
+    VPixelsPerMM = VerticalResolution / 25.4;
+    WritePreferences();
+}
+
+void App::DefaultPrinter()
+{
+    PrinterExist = false;
+    try {
+        if (!PtrSp)
+            PtrSp = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrinter &printer = usable(PtrSp);
+        printer.setPageOrientation(orientationFor(Orientation));
+        const Geometry g = geometryOf(printer);
+        PageTop = static_cast<qint32>(g.page.top());
+        PageLeft = static_cast<qint32>(g.page.left());
+        HorizontalResolution = printer.resolution();
+        VerticalResolution = printer.resolution();
+        if (Orientation == 1) {
+            PageHeight = static_cast<qint32>(g.page.height());
+            PageWidth = static_cast<qint32>(g.page.width());
+            PrintableHeightInPixels = static_cast<qint32>(g.printable.height());
+            PrintableWidthInPixels = static_cast<qint32>(g.printable.width());
+        } else {
+            PageHeight = static_cast<qint32>(g.page.width());
+            PageWidth = static_cast<qint32>(g.page.height());
+            PrintableHeightInPixels = static_cast<qint32>(g.printable.width());
+            PrintableWidthInPixels = static_cast<qint32>(g.printable.height());
+        }
+        PrinterExist = true;
+    } catch (const std::exception &) {
+        HorizontalResolution = 72;
+        VerticalResolution = 72;
+        if (Orientation == 2) {
+            PrintableWidthInPixels = 783;
+            PrintableHeightInPixels = 559;
+        } else {
+            PrintableWidthInPixels = 559;
+            PrintableHeightInPixels = 783;
+        }
+    }
+    HPixelsPerMM = HorizontalResolution / 25.4;
+    VPixelsPerMM = VerticalResolution / 25.4;
+}
+
+void App::DoPrint()
+{
+    qint32 pageNumber = 1;
+    if (!PtrSp)
+        PrinterSetUp();
+    const auto noPrinter = [] {
+        MessageBoxSeam::MsgBox(QStringLiteral("Désolé, pas d'accès à une imprimante"), MessageBoxSeam::IconNote,
+                               DivivBasic::Warning + QStringLiteral(" !"));
+    };
+    if (!PrinterExist || !PtrSp)
+        return noPrinter();
+    PtrSp->setPageOrientation(orientationFor(Orientation));
+    if (!PrintDialogSeam::Show(*PtrSp))
+        return noPrinter();
+    PrinterGraphics g(*PtrSp);
+    if (!g.isActive())
+        return noPrinter();
+
+    QPlainTextEdit *ta = notNil(notNil(::MW())->TA());
+    const QFont font = ta->font();
+    g.TextFont = font.family();
+    g.TextSize = 24;
+    g.Italic = font.italic();
+    g.Bold = font.bold();
+    g.Underline = font.underline();
+    g.ForeColor = ta->palette().color(QPalette::Text);
+
+    const qint32 lineHeight = static_cast<qint32>(g.TextSize);
+    const double wrapWidth = g.Width() - 20 - 20;
+    const qint32 limit = 25 + g.Height() - 25;
+    double y = 25 + lineHeight;
+    const qint32 last = ta->document()->blockCount() - 1;
+    for (qint32 i = 0; i <= last; ++i) {
+        const QString s = DivivMabo::GetNextLine(i, last);
+        const double height = g.StringHeight(s, wrapWidth);
+        if (limit < y + height && height > limit - (25 + lineHeight)) {
+            // Taller than a whole page: it would run past the foot of any page, so it
+            // goes on across pages, one wrapped line at a time.
+            for (const QString &piece : g.WrappedLines(s, wrapWidth)) {
+                const double pieceHeight = g.StringHeight(piece, 0);
+                if (limit < y + pieceHeight && y > 25 + lineHeight) {
+                    NewPage(g, pageNumber, 25);
+                    g.NextPage();
+                    y = 25 + lineHeight;
+                }
+                g.DrawString(piece, 20, y);
+                y += pieceHeight;
+            }
+            continue;
+        }
+        if (limit < y + height) {
+            NewPage(g, pageNumber, 25);
+            g.NextPage();
+            y = 25 + lineHeight;
+        }
+        g.DrawString(s, 20, y, wrapWidth);
+        y += height;
+    }
+    NewPage(g, pageNumber, 25);
+    g.Finish();
+}
+
+void App::NewPage(PrinterGraphics &g, qint32 &pageNumber, qint32 bottom)
+{
+    const QString footer = QStringLiteral("Page ") + QString::number(pageNumber);
+    const double size = static_cast<qint32>(g.TextSize);
+    const QColor colour = g.ForeColor;
+    const bool bold = g.Bold;
+    const bool italic = g.Italic;
+    const bool underline = g.Underline;
+
+    g.TextSize = 12;
+    g.Bold = false;
+    g.Italic = false;
+    g.Underline = false;
+    g.ForeColor = QColor(0, 0, 0);
+    const qint32 width = static_cast<qint32>(g.StringWidth(footer));
+    const qint32 x = static_cast<qint32>((g.Width() - width) / 2.0);
+    const qint32 y = static_cast<qint32>((g.Height() - bottom) + g.TextSize + 10.0);
+    g.DrawString(footer, x, y);
+    ++pageNumber;
+
+    g.TextSize = size;
+    g.Bold = bold;
+    g.Italic = italic;
+    g.Underline = underline;
+    g.ForeColor = colour;
+}
+
+} // namespace Velantoris
+
+namespace DivivMabo {
+
+QString GetNextLine(qint32 line, qint32 last)
+{
+    QPlainTextEdit *ta = notNil(notNil(::MW())->TA());
+    QTextDocument *document = ta->document();
+    const QTextBlock block = document->findBlockByNumber(line);
+    if (!block.isValid())
+        throw OutOfBoundsException(QStringLiteral("line %1").arg(line));
+    // The line without its line break; the last one runs to the end of the text.
+    const int start = block.position();
+    const int end = line < last ? start + block.length() - 1 : document->characterCount() - 1;
+    QTextCursor cursor(document);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    ta->setTextCursor(cursor);
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+} // namespace DivivMabo

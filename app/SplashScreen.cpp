@@ -1,0 +1,159 @@
+#include "app/SplashScreen.h"
+
+#include "app/App.h"
+#include "app/BundleResources.h"
+#include "app/MW.h"
+#include "platform/Exceptions.h"
+#include "platform/GuardedApplication.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+QPointer<Velantoris::SplashScreen> theSplash;
+
+// A window's backdrop: a picture that fills its background.
+void setBackdrop(QWidget *window, const QPixmap &picture)
+{
+    QPalette pal = window->palette();
+    pal.setBrush(QPalette::Window, QBrush(picture));
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QRect &geometry)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    l->setAlignment(Qt::AlignCenter);
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    l->setPalette(pal);
+    return l;
+}
+} // namespace
+
+Velantoris::SplashScreen *SplashScreen()
+{
+    if (!theSplash)
+        theSplash = new Velantoris::SplashScreen;
+    return theSplash;
+}
+
+namespace Velantoris {
+
+SplashScreen::SplashScreen()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    if (const QPixmap *dog = ADog())
+        setBackdrop(this, *dog);
+    setFixedSize(500, 162);
+    setWindowTitle(QString());
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+
+    m_STSplash = label(this, QStringLiteral("STSplash"), QRect(160, 14, 320, 126));
+    m_STSplash->setWordWrap(true);
+    QFont big(QStringLiteral("Arial"), 18);
+    big.setBold(true);
+    big.setItalic(true);
+    m_STSplash->setFont(big);
+    m_STSplash->setText(QStringLiteral("Bienvenue dans \rQuandrelisk !"));
+
+    // The hint lies over the last 20 rows of the welcome text, inside it.
+    m_STInfos = label(m_STSplash, QStringLiteral("STInfos"), QRect(0, 106, 320, 20));
+    {
+        // The system's font, plain: every attribute set, so that none comes from the bold
+        // italic text it lies in.
+        const QFont system = QApplication::font();
+        QFont plain(system.family());
+        plain.setPointSizeF(system.pointSizeF());
+        plain.setBold(false);
+        plain.setItalic(false);
+        m_STInfos->setFont(plain);
+    }
+
+    m_TimerSplash = new QTimer(this);
+    m_TimerSplash->setObjectName(QStringLiteral("TimerSplash"));
+    m_TimerSplash->setSingleShot(true);
+    m_TimerSplash->setInterval(3000);
+    connect(m_TimerSplash, &QTimer::timeout, this, Guard::wrap([this](auto &&...) { TimerSplash_Action(); }));
+
+    m_ImageWell1 = new QLabel(this);
+    m_ImageWell1->setObjectName(QStringLiteral("ImageWell1"));
+    m_ImageWell1->setGeometry(20, 14, 128, 128);
+    m_ImageWell1->setFocusPolicy(Qt::TabFocus);
+    if (const QPixmap *icon = IconeVelantoris128x128())
+        m_ImageWell1->setPixmap(*icon);
+}
+
+void SplashScreen::TimerSplash_Action()
+{
+    CacheSplashScreen();
+}
+
+bool SplashScreen::Event_MouseDown(int, int)
+{
+    CacheSplashScreen();
+    return false;
+}
+
+void SplashScreen::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    Event_MouseDown(p.x(), p.y());
+}
+
+void SplashScreen::CacheSplashScreen()
+{
+    notNil(TimerSplash())->stop();
+    setVisible(false);
+    Velantoris::MW *mw = ::MW();
+    mw->setVisible(true);
+    mw->raise();
+    mw->activateWindow();
+}
+
+QRect BackdropCrop(const QSize &picture, const QSize &window)
+{
+    if (picture.isEmpty() || window.isEmpty())
+        return {};
+    const double pw = picture.width();
+    const double ph = picture.height();
+    const double pictureRatio = pw / ph;
+    const double windowRatio = double(window.width()) / double(window.height());
+    if (windowRatio < pictureRatio) {
+        const int cropWidth = static_cast<qint32>(ph * windowRatio);
+        return QRect(static_cast<qint32>((pw - cropWidth) / 2.0), 0, cropWidth, picture.height());
+    }
+    const int cropHeight = static_cast<qint32>(pw / windowRatio);
+    return QRect(0, static_cast<qint32>((ph - cropHeight) / 2.0), picture.width(), cropHeight);
+}
+
+void App::SetBgkPicture(const QPixmap *picture, QWidget *window)
+{
+    notNil(picture, "no picture");
+    notNil(window, "no window");
+    // A picture or a window without a size has no proportions to keep: the backdrop
+    // stays as it is.
+    const QRect crop = BackdropCrop(picture->size(), window->size());
+    if (crop.isEmpty())
+        return;
+    QPixmap backdrop(window->size());
+    backdrop.fill(Qt::black);
+    {
+        QPainter painter(&backdrop);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(QPoint(0, 0), window->size()), *picture, crop);
+    }
+    setBackdrop(window, backdrop);
+}
+
+} // namespace Velantoris

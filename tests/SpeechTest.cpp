@@ -1,0 +1,234 @@
+// The scripted reading: cutting a script into segments, the pause of a segment in ticks,
+// and a reading heard on the test sound server with its pauses kept, stopped by Stop, and
+// never started by the application itself.
+#include "app/App.h"
+#include "app/DivivMabo.h"
+#include "app/MW.h"
+#include "app/MyNSSpeechSynthesizerMBS.h"
+#include "app/Speech.h"
+#include "app/StartUp.h"
+#include "platform/Canvas.h"
+#include "platform/NSSpeechSynthesizerMBS.h"
+#include "support/AppTestMain.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/MonitorRecorder.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <cmath>
+#include <limits>
+
+namespace {
+// Every call of FindDelay over a script, as "text|pause|position after", until it says no.
+QStringList segments(const QString &script, qint32 start)
+{
+    MW()->TB()->setPlainText(script);
+    QStringList out;
+    double pause = -1;
+    QString text;
+    for (int guard = 0; guard < 20 && DivivMabo::FindDelay(start, pause, text); ++guard)
+        out.append(QStringLiteral("%1|%2|%3").arg(text).arg(pause).arg(start));
+    return out;
+}
+} // namespace
+
+class SpeechTest : public QObject {
+    Q_OBJECT
+
+private:
+    MessageBoxRecorder boxes;
+
+    static Velantoris::Speech *reading() { return MW()->MySpeech; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Velantoris::StartUpRoutine(*App());
+        App()->Event_Open();
+    }
+
+    void init()
+    {
+        MW()->MacSpeech->stopSpeaking();
+        QTRY_VERIFY(!MW()->MacSpeech->isSpeaking());
+        MW()->Abort = false;
+    }
+
+    void theStartUpMakesOneAndNeverStartsIt()
+    {
+        QVERIFY(reading());
+        QCOMPARE(reading()->parent(), MW());
+        QVERIFY(!reading()->isRunning());
+        QCOMPARE(reading()->Start, 0);
+        QVERIFY(reading()->StrInit.isEmpty());
+    }
+
+    void findDelay_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("two segments") << "Bonjour$2$Au revoir$3$" << 1
+                                      << QStringList{"Bonjour|2|11", "Au revoir|3|23"};
+        QTest::newRow("from position 0") << "Bonjour$2$Au revoir$3$" << 0
+                                         << QStringList{"Bonjour|2|11", "Au revoir|3|23"};
+        QTest::newRow("from the second segment") << "Bonjour$2$Au revoir$3$" << 11
+                                                 << QStringList{"Au revoir|3|23"};
+        QTest::newRow("last text without $") << "Un$1$Fin" << 1 << QStringList{"Un|1|6", "Fin|0|9"};
+        QTest::newRow("last text of one character") << "Un$1$X" << 1 << QStringList{"Un|1|6", "X|0|7"};
+        QTest::newRow("pause without its closing $") << "Hello$2" << 1 << QStringList{"Hello|0|8"};
+        QTest::newRow("text ending in $") << "Hello$" << 1 << QStringList{"Hello|0|7"};
+        QTest::newRow("empty first text") << "$5$Hello$1$" << 1 << QStringList{"|5|4", "Hello|1|12"};
+        QTest::newRow("pause not a number") << "Hello$x$Bye" << 1 << QStringList{"Hello|0|9", "Bye|0|12"};
+        QTest::newRow("decimal pause") << "A$0.5$B$1,5$" << 1 << QStringList{"A|0.5|7", "B|1.5|13"};
+        QTest::newRow("huge pause") << "A$1e12$B" << 1 << QStringList{"A|1e+12|8", "B|0|9"};
+        QTest::newRow("no $") << "Just text" << 1 << QStringList{"Just text|0|10"};
+        QTest::newRow("lines") << "One\nTwo$1$" << 1 << QStringList{"One\nTwo|1|11"};
+        QTest::newRow("empty script") << "" << 1 << QStringList{};
+        QTest::newRow("position past the end") << "Bonjour$2$" << 11 << QStringList{};
+    }
+    void findDelay()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, start);
+        QFETCH(QStringList, calls);
+        QCOMPARE(segments(script, start), calls);
+    }
+
+    void findDelaySelectsWhatItRead()
+    {
+        MW()->TB()->setPlainText(QStringLiteral("Bonjour$2$Au revoir$3$"));
+        qint32 start = 1;
+        double pause = 0;
+        QString text;
+        QVERIFY(DivivMabo::FindDelay(start, pause, text));
+        QCOMPARE(MW()->TB()->textCursor().selectedText(), QStringLiteral("2"));
+    }
+
+    void pauseTicks_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("ticks");
+        QTest::newRow("2 s") << 2.0 << 120;
+        QTest::newRow("3 s") << 3.0 << 180;
+        QTest::newRow("half a second") << 0.5 << 30;
+        QTest::newRow("zero") << 0.0 << 0;
+        QTest::newRow("negative") << -1.0 << 0;
+        QTest::newRow("largest that fits") << 2147483640.0 / 60 << 2147483640;
+        QTest::newRow("just too long") << 2147483700.0 / 60 << 0;
+        QTest::newRow("huge") << 1e12 << 0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0;
+    }
+    void pauseTicks()
+    {
+        QFETCH(double, seconds);
+        QFETCH(int, ticks);
+        QCOMPARE(Velantoris::Speech::PauseTicks(seconds), ticks);
+    }
+
+    void anEmptyScriptEndsAtOnce()
+    {
+        MW()->TB()->setPlainText(QStringLiteral("left alone"));
+        Velantoris::Speech speech;
+        QSignalSpy ended(&speech, &Velantoris::Speech::finished);
+        speech.Run();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!speech.isRunning());
+        QCOMPARE(MW()->TB()->toPlainText(), QStringLiteral("left alone"));
+        QVERIFY(!MW()->IsSpeaking());
+    }
+
+    void eachSegmentIsHeardWithItsPause()
+    {
+        // The same word four times, with three pauses.
+        Velantoris::Speech speech;
+        speech.StrInit = QStringLiteral("Hello$0.3$Hello$1.3$Hello$0.8$Hello");
+        QSignalSpy ended(&speech, &Velantoris::Speech::finished);
+        QSignalSpy spoken(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
+
+        MonitorRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
+        speech.Run();
+        QVERIFY(speech.isRunning());
+        QTRY_COMPARE(MW()->Infos()->text(), DivivMabo::StrLectureOn);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 60000);
+        QTest::qWait(300);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
+
+        QCOMPARE(spoken.size(), 4);
+        QCOMPARE(speech.Start, qint32(speech.StrInit.size()) + 1);
+        const auto runs = recorder.soundRuns(200);
+        QString seen;
+        for (const auto &r : runs)
+            seen += QStringLiteral("[%1, %2) ").arg(r.first).arg(r.second);
+        QVERIFY2(runs.size() == 4, qPrintable(seen));
+        for (const auto &r : runs)
+            QVERIFY2(r.second - r.first >= 150, qPrintable(seen));
+        // Each silence between two words is the pause, within a tenth of a second.
+        const qint64 pauses[] = {300, 1300, 800};
+        for (int i = 0; i < 3; ++i) {
+            const qint64 silence = runs[i + 1].first - runs[i].second;
+            QVERIFY2(qAbs(silence - pauses[i]) <= 100, qPrintable(seen));
+        }
+    }
+
+    void stopEndsTheReadingAfterThatSegmentsPause()
+    {
+        MW()->TA()->setPlainText(QStringLiteral("Something to read"));
+        QVERIFY(MW()->CnvsStop()->isVisible());
+        Velantoris::Speech speech;
+        speech.StrInit = QStringLiteral("This first segment is a long sentence, long enough to be stopped in its middle."
+                                        "$0.5$Second segment$0$Third segment");
+        QSignalSpy ended(&speech, &Velantoris::Speech::finished);
+        QSignalSpy spoken(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
+
+        MonitorRecorder recorder;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
+        speech.Run();
+        QTRY_VERIFY(MW()->IsSpeaking());
+        QTest::qWait(500);
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        QTest::mouseClick(MW()->CnvsStop(), Qt::LeftButton);
+        QVERIFY(MW()->Abort);
+        QTRY_COMPARE(MW()->Infos()->text(), QStringLiteral("Lecture interrompue."));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
+        // The segment's pause is still waited out.
+        QVERIFY2(sinceStop.elapsed() >= 480, qPrintable(QString::number(sinceStop.elapsed())));
+        QTest::qWait(500);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
+
+        QCOMPARE(spoken.size(), 1);
+        QCOMPARE(spoken.first().first().toBool(), false);
+        QVERIFY(!MW()->IsSpeaking());
+        // Speech was heard, and nothing after the Stop.
+        QVERIFY(recorder.peakAmplitude() > 3000);
+        QVERIFY2(recorder.trailingSilenceMs() >= 700, qPrintable(QString::number(recorder.trailingSilenceMs())));
+        MW()->Abort = false;
+    }
+
+    void pausesThatDoNotCountPassWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("pause");
+        QTest::newRow("huge") << "1e12";
+        QTest::newRow("beyond Int32 ticks") << "40000000";
+        QTest::newRow("beyond a Double") << "1e400";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("not a number") << "soon";
+    }
+    void pausesThatDoNotCountPassWithoutWaiting()
+    {
+        QFETCH(QString, pause);
+        Velantoris::Speech speech;
+        speech.StrInit = QStringLiteral("One$") + pause + QStringLiteral("$Two$") + pause + QStringLiteral("$");
+        QSignalSpy ended(&speech, &Velantoris::Speech::finished);
+        QSignalSpy spoken(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
+        speech.Run();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
+        QCOMPARE(spoken.size(), 2);
+    }
+};
+
+VELANTORIS_APP_TEST_MAIN(SpeechTest)
+#include "SpeechTest.moc"

@@ -1,0 +1,7 @@
+# The preferences dialog (auditions voices on the sound server, so it runs alone), the
+# About box with the network addresses and the help command, the recent-files window, and
+# every text in its place after a switch of language in the preferences dialog.
+velantoris_add_test(PrefsDlgTest SOURCES PrefsDlgTest.cpp SOUND ENV "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8")
+velantoris_add_test(AboutDlgTest SOURCES AboutDlgTest.cpp)
+velantoris_add_test(WRecentsTest SOURCES WRecentsTest.cpp)
+velantoris_add_test(LanguageSwitchTest SOURCES LanguageSwitchTest.cpp ENV "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8")
