@@ -1,6 +1,5 @@
 #include "app/App.h"
 
-#include "app/DivivMabo.h"
 #include "app/MainMenuBar.h"
 #include "localisation/AboutDlg.h"
 #include "localisation/DivivBasic.h"
@@ -50,12 +49,6 @@ QString App::TitleText()
 {
     return QStringLiteral("Velantoris  ") + VersionText();
 }
-
-void App::Constructor() {}
-
-void App::UpdateMenus() {}
-
-
 
 bool App::Event_UnhandledException(std::exception_ptr)
 {

@@ -43,7 +43,6 @@ public:
     qint32 PrefVersion = 1;
     double Longueur = 0.0;
     double Scale = 0.0;
-    double DefaultLength = 0.0;
     qint32 Unit = 0;
     QString IPAdress;
     QString MACAdress;
@@ -66,14 +65,9 @@ public:
     qint32 HorizontalResolution = 0;
     qint32 VerticalResolution = 0;
     std::optional<FolderItem> PrefsFolder;
-    bool Quitter = false;
-    bool PreferencesFileInUse = false;
-    qint32 ToolShifHFullScreen = 0;
-    qint32 ToolShifV = 0;
-    qint32 ToolShifH = 0;
-    bool QuitDone = false;
+    bool Quitter = false;      // what the close handling decided; only the tests read it
+    bool QuitDone = false;     // set when the close handling asks to quit; only the tests read it
     qint32 WindowBarHeight = 0;
-    QString SelectedVoice;
 
     // Events.
     void Event_Open();
@@ -119,10 +113,8 @@ public:
 
     // File errors: a message naming the file and what went wrong.
     bool AfficheFileError(const FolderItem &f);
-    bool AfficheFileError(const FolderItem &f, qint32 alsoSuccess);
     void TrouveFileErreur(const FolderItem &f, qint32 code);
 
-    void UpdateMenus();
     bool DoClose();
     // The preferences dialog: fills it, shows it modally and applies or undoes its outcome.
     void DoPrefs();
@@ -132,7 +124,6 @@ public:
     // The current date and time: "LONG" or "SHORT" date with the long time, any case; any
     // other kind gives an empty text.
     static QString GetDateTimeStr(const QString &kind);
-    void Constructor();
 
     // The version text ("Version a.b.c (Build n)") and the main window's title.
     static QString VersionText();

@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QDir>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -34,7 +33,6 @@ void App::Event_Open()
     const QString title = TitleText();
     // 2 to 5.
     PrefVersion = 8;
-    DivivMabo::VoiceIsSelected = false;
     notNil(::MenuTools())->setVisible(false);
     Quitter = false;
 
@@ -49,7 +47,7 @@ void App::Event_Open()
     Velantoris::MW *mw = ::MW();
     if (QScreen *screen = primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        mw->setGeometry(area.left(), area.top() + 20, area.width(), area.height() - 20);
+        mw->setGeometry(area.left(), area.top() + WindowBarHeight, area.width(), area.height() - WindowBarHeight);
     }
 
     // 9. The preferences folder "Brunelvast" in the user's configuration folder, and the file.
@@ -61,8 +59,6 @@ void App::Event_Open()
     PrefFile = QDir(PrefsFolder->path()).filePath(PreferencesFileName);
 
     // 10. First defaults.
-    SelectedVoice.clear();
-    DefaultLength = 135.0;
     Longueur = 135.0;
     DivivBasic::Langage = 0;
     Unit = 0;
@@ -74,7 +70,6 @@ void App::Event_Open()
 
     // 13. Second defaults, which the preferences file may override.
     SparkleModule::CheckAtStart = false;
-    PreferencesFileInUse = false;
     DivivMabo::TailleDuTexte = 72;
     DivivMabo::LangageIndex = -1;
     DivivMabo::AudacityFolder.clear();
@@ -140,10 +135,6 @@ void App::Event_Open()
         MessageBoxSeam::MsgBox(DivivMabo::StrHasNoVoices);
         RequestQuit(0);
     }
-
-    // 30.
-    if (notNil(mw->LBVoice())->ListCount() > 0)
-        mw->InitVoice();
 
     // 31. The saved voice greets. A saved row beyond the installed voices (a voice removed
     // since) counts as no saved voice, rather than an error at every start.

@@ -8,7 +8,6 @@
 
 namespace DivivMabo {
 
-bool VoiceIsSelected = false;
 qint32 TailleDuTexte = 0;
 qint32 LangageIndex = 0;
 QString AudacityFolder;
@@ -17,7 +16,6 @@ QString CurrentFileName;
 std::optional<FolderItem> InitialDirectory;
 double SoundVolume = 0.0;
 bool DontHasVoices = false;
-qint32 NbrVisiblesRows = 0;
 
 QString StrHasNoVoices;
 QString StrHello;

@@ -8,7 +8,6 @@
 
 namespace DivivMabo {
 
-extern bool VoiceIsSelected;
 extern qint32 TailleDuTexte;     // text size in points of the document area
 extern qint32 LangageIndex;      // row of the chosen voice in the voice list; -1 none
 extern QString AudacityFolder;
@@ -17,7 +16,6 @@ extern QString CurrentFileName;
 extern std::optional<FolderItem> InitialDirectory;  // where Save As starts
 extern double SoundVolume;
 extern bool DontHasVoices;
-extern qint32 NbrVisiblesRows;
 
 extern QString StrHasNoVoices;
 extern QString StrHello;

@@ -1,7 +1,6 @@
 #include "app/DocumentText.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace DocumentText {
 

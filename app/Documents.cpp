@@ -172,7 +172,6 @@ bool App::DoClose()
             break;
         }
     }
-    UpdateMenus();
     Quitter = !cancel;
     if (!cancel) {
         SomeThingHasChanged = false;

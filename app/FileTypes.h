@@ -6,8 +6,6 @@
 struct FileType {
     QString Name;
     QStringList Extensions;
-    QString MacType;
-    QString MacCreator;
     // The dialogs' filter: "text/plain (*.asc *.ascii ...)".
     QString filter() const;
 };
@@ -15,7 +13,3 @@ struct FileType {
 namespace MyTextFiles {
 const FileType &Text();
 } // namespace MyTextFiles
-
-namespace MyFiles {
-const FileType &MyBinFiles();
-} // namespace MyFiles

@@ -3,7 +3,6 @@
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/DivivMabo.h"
-#include "app/LionFullScreen.h"
 #include "app/MainMenuBar.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/Speech.h"
@@ -16,16 +15,13 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
 #include "platform/NSSpeechSynthesizerMBS.h"
-#include "platform/Sound.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QScrollArea>
-#include <QTextCursor>
 
 namespace {
 QPointer<Velantoris::MW> theWindow;
@@ -215,12 +211,6 @@ void MW::Event_Open()
     box->SetMaxValue(1.0);
     box->SetStep(0.1);
 
-    // 4.
-    LionFullScreen::FullScreenAllowed(this, true);
-
-    // 5.
-    c = new NSSpeechSynthesizerMBS(this);
-
     // 6. The voice list, in the synthesizer's order.
     ListBox *list = notNil(LBVoice());
     for (qint32 i = 0; i <= NSSpeechSynthesizerMBS::availableVoicesCount() - 1; ++i) {
@@ -273,7 +263,6 @@ void MW::Event_Open()
     followContentSize();
 
     // 10.
-    DivivMabo::NbrVisiblesRows = shown;
     if (shown == 0)
         DivivMabo::DontHasVoices = true;
 
@@ -296,12 +285,6 @@ void MW::closeEvent(QCloseEvent *event)
         event->accept();
 }
 
-void MW::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    Guard::call([this] { Event_Resized(); });
-}
-
 bool MW::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
@@ -321,13 +304,6 @@ void MW::followContentSize()
     m_leftScroll->setGeometry(0, 0, m_TA->x(), m_content->height());
 }
 
-void MW::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized))
-        Guard::call([this] { Event_Restore(); });
-}
-
 void MW::ApplyTextSize()
 {
     QPlainTextEdit *ta = notNil(TA());
@@ -335,11 +311,6 @@ void MW::ApplyTextSize()
     f.setPointSize(DivivMabo::TailleDuTexte);
     ta->setFont(f);
 }
-
-void MW::Event_Resized() { DoResize(); }
-void MW::Event_Resizing() { DoResize(); }
-void MW::Event_Restore() { DoResize(); }
-void MW::DoResize() {}
 
 QAction *MW::windowItem(const QString &name) const
 {

@@ -12,7 +12,6 @@ class QScrollArea;
 class Canvas;
 class CombiEditNumStd;
 class ListBox;
-class NSSpeechSynthesizerMBS;
 
 namespace Velantoris {
 class MW;
@@ -30,13 +29,10 @@ class MW : public QMainWindow {
 public:
     ~MW() override;
 
-    bool MovedByMW = false;
-    bool ToolsAlreadyPlaced = false;
     MyNSSpeechSynthesizerMBS *MacSpeech = nullptr;
     QColor CouleurDuTexte = Qt::black;
     QString LangueID;
     bool Abort = false;
-    qint32 Start = 0;
     Speech *MySpeech = nullptr; // the scripted reading; created by the Open event, never started
 
     // Controls.
@@ -61,7 +57,8 @@ public:
     void CnvsStop_MouseExit();
     bool CnvsStop_MouseDown(int x, int y);
 
-    // The window's own menu-item accessors: they search this window's menu bar.
+    // The window's own menu-item accessors: they search this window's menu bar. Besides
+    // MenuSave and MenuSaveAs, only the tests call them; the code uses the global ones.
     QAction *AideMenu() const;
     QAction *MenuCheckUpdate() const;
     QAction *AideApropos() const;
@@ -92,11 +89,6 @@ public:
 
     virtual bool Event_CancelClose(bool appQuitting);
     virtual void Event_Open();
-    virtual void Event_Resized();
-    virtual void Event_Resizing();
-    virtual void Event_Restore();
-    virtual void DoResize();
-    void InitVoice();
     void Dis(const QString &text);
     bool IsSpeaking() const;
     void StopSpeaking();
@@ -110,11 +102,7 @@ public:
 protected:
     void SaySomething(const QString &text);
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-    NSSpeechSynthesizerMBS *c = nullptr;
 
 private:
     MW();

@@ -112,26 +112,6 @@ bool MW::ChooseVoice(qint32 row)
     return notNil(MacSpeech)->setVoice(LangueID);
 }
 
-void MW::InitVoice()
-{
-    App *app = notNil(::App());
-    if (app->SelectedVoice.isEmpty() || DivivMabo::VoiceIsSelected)
-        return;
-    ListBox *list = notNil(LBVoice());
-    qint32 found = -1;
-    for (qint32 i = 0; i < list->ListCount(); ++i) {
-        if (list->Cell(i, 0).compare(app->SelectedVoice, Qt::CaseInsensitive) == 0) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0)
-        return;
-    ChooseVoice(found);
-    SaySomething(DivivMabo::StrHello);
-    DivivMabo::VoiceIsSelected = true;
-}
-
 void MW::Dis(const QString &text)
 {
     notNil(MacSpeech)->startSpeakingString(text);

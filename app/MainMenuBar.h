@@ -27,7 +27,7 @@ public:
 
     // The item of that name at any depth below the bar, or nullptr.
     QAction *findItem(const QString &name) const;
-    // The menu whose menu action carries that name, or nullptr.
+    // The menu whose menu action carries that name, or nullptr. Only the tests use it.
     QMenu *findMenu(const QString &name) const;
 
 private:

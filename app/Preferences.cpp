@@ -88,7 +88,6 @@ bool App::WritePreferences()
         return false;
     FolderItem file = *item;
     try {
-        PreferencesFileInUse = true;
         QByteArray data;
         {
             QTextStream out(&data, QIODevice::WriteOnly);
@@ -98,11 +97,9 @@ bool App::WritePreferences()
         }
         if (!file.WriteAll(data))
             throw IOException(file.LastErrorCode);
-        PreferencesFileInUse = false;
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcPrefs) << "writing" << PrefFile << "failed:" << e.what();
-        PreferencesFileInUse = false;
         AfficheFileError(file);
         return false;
     }
@@ -123,7 +120,6 @@ void App::ReadPreferences()
         return;
     }
 
-    PreferencesFileInUse = true;
     try {
         const std::optional<QByteArray> bytes = file.ReadAll();
         if (!bytes)
@@ -136,12 +132,10 @@ void App::ReadPreferences()
         usePreferences(*this, preferences);
     } catch (const std::exception &e) {
         qCWarning(lcPrefs) << "reading" << PrefFile << "failed:" << e.what();
-        PreferencesFileInUse = false;
         MessageBoxSeam::MsgBox(file.displayName() + QStringLiteral(". ") + DivivBasic::ReadFileError,
                                MessageBoxSeam::IconCaution, DivivBasic::Warning + QStringLiteral(" !"));
         WritePreferences();
     }
-    PreferencesFileInUse = false;
 }
 
 } // namespace Velantoris

@@ -1,7 +1,6 @@
 #include "app/StartUp.h"
 
 #include "app/App.h"
-#include "app/FileTypes.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
 
@@ -15,9 +14,6 @@ namespace Velantoris {
 
 void StartUpRoutine(App &app)
 {
-    MyFiles::MyBinFiles();
-    MyTextFiles::Text();
-    app.Constructor();
     app.MenuBar = ::MainMenuBar();
     app.BindMenuHandlers();
     ::MW();

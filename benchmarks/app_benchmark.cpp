@@ -6,7 +6,6 @@
 // The start-up is measured in child processes of this program, from the moment the child
 // is started to the moment its main window is shown with its voices.
 #include "app/App.h"
-#include "app/DivivMabo.h"
 #include "app/MW.h"
 #include "app/SplashScreen.h"
 #include "app/StartUp.h"

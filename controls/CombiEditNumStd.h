@@ -44,14 +44,15 @@ public:
     // The caption's text; the caption sizes itself, the parts stay where they are until
     // the next Resize.
     void SetText(const QString &text);
-    double GetValue() const;
+    double GetValue() const; // only the tests read it: owners learn values from CValueChanged
     // Sizes the field (text box `fieldWidth` wide), arranges the parts by DispoLeg and
     // DispoArrow inside `margin`, sizes the box around them and shows the parts; the
     // three-argument form also draws a rounded outline in `outline`.
     void Resize(qint32 margin, qint32 fieldWidth, const QColor &outline);
     void Resize(qint32 margin, qint32 fieldWidth);
 
-    // Styles: one argument styles the field, a pair the field and then the caption.
+    // Styles: one argument styles the field, a pair the field and then the caption. The
+    // application styles none of its boxes: only the tests call these.
     void SetTextColor(const QColor &colour);
     void SetTextFont(const QString &name);
     void SetTextSize(qint32 points);
@@ -64,7 +65,6 @@ public:
     void SetTextItalic(bool field, bool caption);
     void SetTextSize(qint32 field, qint32 caption);
     void SetTextUnderline(bool field, bool caption);
-    void SetTextTransparent(bool on); // caption only
     void SetTextFont(const TFont *font);
     void SetTextFont(const TFont *field, const TFont *caption);
 
@@ -85,9 +85,6 @@ private:
     void Dispose();
     void AjusteHeight();
     void Setlangage();
-    void CheckVersion();
-
-    static constexpr char kVersion[] = "2.0.5";
 
     bool Outline = false;
     qint32 Margin = 0;

@@ -1,6 +1,7 @@
 #pragma once
-// The version of the numeric entry controls as a family, and the self-check each of its
-// classes carries: a class older than the family warns in a box.
+// The version of the numeric entry controls as a family, and the self-check of a class of
+// it: a class older than the family warns in a box. The application runs no such check:
+// only the tests call it.
 #include <QString>
 
 namespace FamilyVersion {

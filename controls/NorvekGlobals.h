@@ -1,5 +1,6 @@
 #pragma once
-// The version numbers of the numeric entry controls.
+// The version numbers of the numeric entry controls, for the family's version check
+// (controls/FamilyVersion.h), which only the tests run.
 #include <QString>
 #include <QtGlobal>
 

@@ -13,7 +13,7 @@ class STText : public QWidget {
 public:
     explicit STText(QWidget *parent = nullptr);
 
-    QLabel *ST() const;
+    QLabel *ST() const; // the label itself; only the tests use it
 
     void SetText(const QString &text);
     void SetTextFont(const QString &name);
@@ -23,9 +23,8 @@ public:
     void SetTextBold(bool on);
     void SetTextItalic(bool on);
     void SetTextUnderline(bool on);
-    void ReSetText(const QString &text); // the text without measuring again
+    void ReSetText(const QString &text); // the text without measuring again; only the tests use it
     void SetTextAlign(qint32 code);      // 0 default (left), 1 left, 2 centred, 3 right
-    void SetTextTransparent(bool on);    // kept for the family's interface; the label stays opaque
     // The record's style, then the text. A null record raises NilObjectException before
     // anything changes.
     void SetText(const QString &text, const TFont *font);
@@ -41,9 +40,6 @@ private:
     void applyFont(const TFont *font);
     void SetSTWhidth();
     void Resize();
-    void CheckVersion();
-
-    static constexpr char kVersion[] = "2.0.5";
     qint32 Margin = 1;
     QLabel *m_st;
     QColor m_textColour; // as set; shown only where it can be read on what lies behind

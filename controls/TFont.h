@@ -1,5 +1,6 @@
 #pragma once
-// The text style that the numeric entry controls' font setters take as one record.
+// The text style that the numeric entry controls' font setters take as one record. The
+// application styles no control through a record: only the tests make one.
 #include <QColor>
 #include <QString>
 #include <QtGlobal>
@@ -17,8 +18,4 @@ public:
     bool Italic = false;
     bool UnderLine = false;
     QColor Colour = QColor(0, 0, 0);
-
-private:
-    static constexpr char kVersion[] = "2.0.5";
-    void CheckVersion();
 };

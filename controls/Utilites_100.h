@@ -20,7 +20,7 @@ QColor InverseColor(const QColor &c);
 
 // The same characters with one blank before every group of three counted from the right
 // ("1234567" gives "1 234 567"). Every character counts: signs, decimal marks and blanks
-// are not skipped, so callers pass an unsigned integer without grouping.
+// are not skipped, so callers pass an unsigned integer without grouping. Only the tests use it.
 QString FormatInteger(const QString &digits);
 
 } // namespace Utilites_100

@@ -100,11 +100,6 @@ qint32 ListBox::ListIndex() const
     return indexOfTopLevelItem(selected.first());
 }
 
-bool ListBox::Selected(qint32 row) const
-{
-    return item(row)->isSelected();
-}
-
 void ListBox::SetSelected(qint32 row, bool selected)
 {
     QTreeWidgetItem *it = item(row);

@@ -22,10 +22,9 @@ public:
     void SetCellTag(qint32 row, qint32 column, const QVariant &tag);
 
     qint32 ListIndex() const; // the selected row, -1 when none
-    bool Selected(qint32 row) const;
     void SetSelected(qint32 row, bool selected);
     void SetScrollPosition(qint32 firstVisibleRow);
-    qint32 ScrollPosition() const;
+    qint32 ScrollPosition() const; // the first row shown; only the tests read it
 
     // Sorts the rows ascending on the text of the given column.
     void Sort(qint32 column = 0);

@@ -12,6 +12,7 @@ class UpDownArrows : public QWidget {
 public:
     explicit UpDownArrows(QWidget *parent = nullptr);
 
+    // The two buttons, for the tests to click.
     QAbstractButton *upButton() const;
     QAbstractButton *downButton() const;
 

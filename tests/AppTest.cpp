@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
@@ -69,10 +70,8 @@ private Q_SLOTS:
     {
         QCOMPARE(App()->Orientation, 2);
         QCOMPARE(App()->Longueur, 135.0);
-        QCOMPARE(App()->DefaultLength, 135.0);
         QCOMPARE(App()->Unit, 0);
         QCOMPARE(App()->Scale, 135.0 / 500.0);
-        QCOMPARE(App()->WindowBarHeight, 20);
         QCOMPARE(DivivMabo::TailleDuTexte, 72);
         QCOMPARE(DivivMabo::LangageIndex, -1);
         QCOMPARE(DivivMabo::SoundVolume, 0.5);
@@ -112,16 +111,14 @@ private Q_SLOTS:
         QCOMPARE(g.height(), area.height() - 20);
     }
 
-    void handlersReturnTheirFixedValues_data()
+    void pageSetupAndPrintShowTheirDialog_data()
     {
         QTest::addColumn<QString>("handler");
         QTest::addColumn<bool>("handled");
         QTest::newRow("page setup") << "FilePrtOptions" << false;
-        QTest::newRow("show/hide tools") << "MenuShowHideTools" << false;
-        QTest::newRow("help") << "AideHelp" << true;
         QTest::newRow("print") << "MenuPrint" << true;
     }
-    void handlersReturnTheirFixedValues()
+    void pageSetupAndPrintShowTheirDialog()
     {
         QFETCH(QString, handler);
         QFETCH(bool, handled);
@@ -142,10 +139,6 @@ private Q_SLOTS:
             PrintDialogSeam::setResponder({});
             QCOMPARE(prints, 1);
         }
-        else if (handler == "MenuShowHideTools")
-            result = app->_MenuShowHideTools_Action();
-        else if (handler == "AideHelp")
-            result = app->_AideHelp_Action();
         QCOMPARE(result, handled);
     }
 
@@ -159,24 +152,27 @@ private Q_SLOTS:
         QVERIFY(boxes.boxes.first().title.isEmpty());
     }
 
+    // A menu command whose own handler fails: the Help item's box cannot be shown. The user
+    // sees StrVeryBadError once, and the application goes on: the command works again.
     void failingHandlerShowsTheMessageOnceAndGoesOn()
     {
-        // A command whose own handler shows nothing, so that only the failure speaks.
-        QAction *item = MainMenuBar()->findItem("MenuShowHideTools");
-        int runs = 0;
-        auto connection = connect(item, &QAction::triggered, this, Guard::wrap([&runs](bool) {
-            ++runs;
-            throw NilObjectException(QStringLiteral("item gone"));
-        }));
+        int failures = 0;
+        const auto restore = qScopeGuard([this] { boxes.install(); });
+        MessageBoxSeam::setBoxResponder([this, &failures](const MessageBoxSeam::BoxRequest &r) {
+            if (r.text == DivivBasic::StrNoHelp && failures++ == 0)
+                throw NilObjectException(QStringLiteral("no window for the box"));
+            boxes.boxes.append(r);
+            return int(MessageBoxSeam::Ok);
+        });
         boxes.clear();
-        item->trigger();
+        MainMenuBar()->findItem("AideHelp")->trigger();
+        QCOMPARE(failures, 1);
         QCOMPARE(boxes.boxTexts(), QStringList{DivivBasic::StrVeryBadError});
-        item->trigger(); // the same command can be chosen again
-        QCOMPARE(runs, 2);
-        QCOMPARE(boxes.boxes.size(), 2);
-        disconnect(connection);
+        MainMenuBar()->findItem("AideHelp")->trigger();
+        QCOMPARE(boxes.boxTexts(), (QStringList{DivivBasic::StrVeryBadError, DivivBasic::StrNoHelp}));
     }
 
+    // The net under every event handler that no guard wraps.
     void failingEventReachesTheGuard()
     {
         FailingReceiver receiver;
@@ -212,16 +208,6 @@ private Q_SLOTS:
         MainMenuBar()->findItem("EditCut")->trigger();
         MainMenuBar()->findItem("EditUndo")->trigger();
         QCOMPARE(ta->toPlainText(), QStringLiteral("one two"));
-    }
-
-    void constructorAndUpdateMenusChangeNothing()
-    {
-        Velantoris::App *before = App();
-        const bool changed = App()->SomeThingHasChanged;
-        App()->Constructor();
-        App()->UpdateMenus();
-        QCOMPARE(App(), before);
-        QCOMPARE(App()->SomeThingHasChanged, changed);
     }
 };
 

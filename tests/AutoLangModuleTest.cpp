@@ -11,19 +11,12 @@
 class AutoLangModuleTest : public QObject {
     Q_OBJECT
 private slots:
-    void notAutomaticBeforeFirstCall();
     void getAutomaticLangageTakesConstant();
     void systemLanguage_data();
     void systemLanguage();
     void langageFromText_data();
     void langageFromText();
 };
-
-void AutoLangModuleTest::notAutomaticBeforeFirstCall()
-{
-    QCOMPARE(AutoLangModule::Automatic, false);
-    QCOMPARE(AutoLangModule::AutoLangage, 0);
-}
 
 void AutoLangModuleTest::getAutomaticLangageTakesConstant()
 {

@@ -55,6 +55,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<QSignalSpy> m_reports;
     QStringList m_boxes;
+    bool m_fourteenPixelLines = false;
 };
 
 
@@ -65,9 +66,9 @@ void CombiEditNumStdTest::initTestCase()
     QFont font = QApplication::font();
     for (int px = 6; QFontMetrics(font).height() != 14 && px < 40; ++px)
         font.setPixelSize(px);
-    if (QFontMetrics(font).height() != 14)
-        QSKIP("No font size gives a 14-pixel line here.");
-    QApplication::setFont(font);
+    m_fourteenPixelLines = QFontMetrics(font).height() == 14;
+    if (m_fourteenPixelLines)
+        QApplication::setFont(font);
 }
 
 void CombiEditNumStdTest::init()
@@ -202,6 +203,8 @@ void CombiEditNumStdTest::layouts()
     QFETCH(QPoint, field);
     QFETCH(QPoint, arrows);
     QFETCH(QSize, box);
+    if (!m_fourteenPixelLines)
+        QSKIP("No font size gives a 14-pixel line here.");
 
     auto *b = new CombiEditNumStd(m_window.get());
     b->DispoLeg = dispoLeg;

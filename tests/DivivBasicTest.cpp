@@ -123,7 +123,6 @@ class DivivBasicTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void beforeFirstRun();
     // These run before any language is applied: they see the first runs.
     void otherLanguageOnFirstRun_data();
     void otherLanguageOnFirstRun();
@@ -149,13 +148,6 @@ void DivivBasicTest::initTestCase()
     App()->MenuBar = MainMenuBar();
     for (const QString &name : captionedItems + untouchedItems)
         m_barCaptions.insert(name, valueOf(name));
-}
-
-void DivivBasicTest::beforeFirstRun()
-{
-    QCOMPARE(DivivBasic::YesPressed, 0);
-    QCOMPARE(DivivBasic::PBHeight, 0);
-    QCOMPARE(DivivBasic::Langage, 0);
 }
 
 void DivivBasicTest::otherLanguageOnFirstRun_data()

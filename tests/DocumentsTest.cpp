@@ -7,7 +7,6 @@
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
 #include "localisation/DivivBasic.h"
-#include "localisation/ModMenuRecents20140124.h"
 #include "platform/FileDialogSeam.h"
 #include "platform/ListBox.h"
 #include "support/AppTestMain.h"

@@ -70,10 +70,7 @@ private Q_SLOTS:
     {
         boxes.clear();
         QVERIFY(App()->AfficheFileError(itemWithCode(0)));
-        QVERIFY(App()->AfficheFileError(itemWithCode(104), 104));
         QVERIFY(boxes.boxes.isEmpty());
-        QVERIFY(!App()->AfficheFileError(itemWithCode(104), 101));
-        QCOMPARE(boxes.boxes.size(), 1);
     }
 
     void systemErrorsMapOntoTheCodes_data()

@@ -78,7 +78,6 @@ private Q_SLOTS:
             list->Cell(i, 2).toInt(&ok);
             QVERIFY(ok);
         }
-        QCOMPARE(DivivMabo::NbrVisiblesRows, 20);
         QVERIFY(!DivivMabo::DontHasVoices);
     }
 

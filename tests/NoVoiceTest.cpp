@@ -6,7 +6,6 @@
 #include "app/SplashScreen.h"
 #include "app/StartUp.h"
 #include "controls/CombiEditNumStd.h"
-#include "localisation/DivivBasic.h"
 #include "platform/Canvas.h"
 #include "platform/ListBox.h"
 #include "platform/NSSpeechSynthesizerMBS.h"
@@ -61,7 +60,6 @@ private Q_SLOTS:
         QCOMPARE(w->CnvsStop()->y(), 214);
         QCOMPARE(w->CombiEditNumStd1()->y(), 352);
         QVERIFY(DivivMabo::DontHasVoices);
-        QCOMPARE(DivivMabo::NbrVisiblesRows, 0);
     }
 
     void messageThenQuit()

@@ -1,7 +1,6 @@
 // Reading aloud as the user does it: Read speaks the selection or the whole text, Stop
 // interrupts it, the status line follows, and what reaches the sound server is speech.
 #include "app/App.h"
-#include "app/DivivMabo.h"
 #include "app/MW.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/StartUp.h"

@@ -20,7 +20,6 @@ private slots:
     void onlySetTextMeasures();
     void fontRecordForms();
     void nilFontRecordChangesNothing();
-    void transparentLeavesLabelOpaque();
 };
 
 void STTextTest::opensAsPlainSystemTwelvePoint()
@@ -151,13 +150,6 @@ void STTextTest::nilFontRecordChangesNothing()
     QVERIFY_THROWS_EXCEPTION(NilObjectException, caption.SetTextFont(static_cast<const TFont *>(nullptr)));
     QCOMPARE(caption.ST()->text(), QStringLiteral("Volume du son"));
     QCOMPARE(caption.size(), before);
-}
-
-void STTextTest::transparentLeavesLabelOpaque()
-{
-    STText caption;
-    caption.SetTextTransparent(true);
-    QVERIFY(caption.ST()->autoFillBackground());
 }
 
 QTEST_MAIN(STTextTest)

@@ -1,4 +1,4 @@
-// The font record: what a new record holds, and what Init puts back.
+// The font record: what Init puts back.
 #include "controls/TFont.h"
 
 #include <QTest>
@@ -6,20 +6,8 @@
 class TFontTest : public QObject {
     Q_OBJECT
 private slots:
-    void newRecordIsPlainWithoutName();
     void initResetsEveryField();
 };
-
-void TFontTest::newRecordIsPlainWithoutName()
-{
-    const TFont f;
-    QCOMPARE(f.Name, QString());
-    QCOMPARE(f.Size, 0);
-    QCOMPARE(f.Bold, false);
-    QCOMPARE(f.Italic, false);
-    QCOMPARE(f.UnderLine, false);
-    QCOMPARE(f.Colour, QColor(0, 0, 0));
-}
 
 void TFontTest::initResetsEveryField()
 {

@@ -1,5 +1,0 @@
-#include "app/LionFullScreen.h"
-
-namespace LionFullScreen {
-void FullScreenAllowed(QWidget *, bool) {}
-} // namespace LionFullScreen
