@@ -1,0 +1,272 @@
+// One start-up in which three steps stop at a message box: the preferences file cannot be
+// read (its place is taken by a folder), the update framework is missing beside the
+// executable, and the system has no voice. At each box the test notes what the window,
+// the menus and the globals show, and checks that every step's effect is there after the
+// steps before it and not before.
+#include "app/App.h"
+#include "app/DivivMabo.h"
+#include "app/MW.h"
+#include "app/MainMenuBar.h"
+#include "app/SplashScreen.h"
+#include "app/StartUp.h"
+#include "controls/CombiEditNumStd.h"
+#include "localisation/DivivBasic.h"
+#include "platform/Canvas.h"
+#include "platform/ListBox.h"
+#include "platform/NSSpeechSynthesizerMBS.h"
+#include "platform/NetworkInterfaces.h"
+#include "platform/SUUpdaterMBS.h"
+#include "support/MessageBoxRecorder.h"
+#include "update/SparkleModule.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Where the sequence stands at a snapshot: the step that showed the box, or before and after.
+constexpr int Before = 0;
+constexpr int ReadingStep = 14;
+constexpr int UpdateStep = 28;
+constexpr int NoVoiceStep = 29;
+constexpr int After = 100;
+
+struct Snapshot {
+    int step = Before;
+    QString box;
+    QVariantMap seen;
+};
+
+// What each observable step leaves, by the step that sets it.
+struct Effect {
+    const char *name;
+    int step;
+};
+const Effect effects[] = {
+    {"Tools menu hidden", 4},
+    {"window geometry", 8},
+    {"preferences file path", 9},
+    {"language texts", 12},
+    {"scale", 15},
+    {"splash shown", 18},
+    {"splash text", 18},
+    {"splash timer", 18},
+    {"page setup", 19},
+    {"virtual paper", 20},
+    {"network address", 21},
+    {"window title", 22},
+    {"Save item", 24},
+    {"Show/hide tools item", 24},
+    {"text size", 25},
+    {"document name", 26},
+    {"Desktop folder", 26},
+    {"volume box", 27},
+    {"Save As item", 32},
+    {"Read picture", 32},
+    {"Stop picture", 32},
+};
+
+QVariantMap look()
+{
+    Velantoris::App *app = App();
+    Velantoris::MW *mw = MW();
+    Velantoris::SplashScreen *splash = SplashScreen();
+    QVariantMap m;
+    m["Tools menu hidden"] = !MenuTools()->isVisible();
+    m["window geometry"] = mw->geometry();
+    m["preferences file path"] = app->PrefFile;
+    m["language texts"] = DivivBasic::StrWelcome;
+    m["scale"] = app->Scale;
+    m["splash shown"] = splash->isVisible();
+    m["splash text"] = splash->STSplash()->text();
+    m["splash timer"] = splash->TimerSplash()->isActive();
+    m["page setup"] = bool(app->PtrSp);
+    m["virtual paper"] = app->VirtualPaperWidthInit_InPixels;
+    m["network address"] = app->IPAdress;
+    m["window title"] = mw->windowTitle();
+    m["Save item"] = MenuSave()->isVisible();
+    m["Show/hide tools item"] = MenuShowHideTools()->isVisible();
+    m["text size"] = mw->TA()->font().pointSize();
+    m["document name"] = DivivMabo::CurrentFileName;
+    m["Desktop folder"] = DivivMabo::InitialDirectory ? DivivMabo::InitialDirectory->path() : QString();
+    m["volume box"] = mw->CombiEditNumStd1()->GetValue();
+    m["Save As item"] = MenuSaveAs()->isVisible();
+    m["Read picture"] = mw->CnvsLire()->isVisible();
+    m["Stop picture"] = mw->CnvsStop()->isVisible();
+    return m;
+}
+
+int stepOf(const QString &box)
+{
+    if (box == DivivMabo::StrHasNoVoices)
+        return NoVoiceStep;
+    if (box == SparkleModule::StrSparkleInitError)
+        return UpdateStep;
+    if (box.startsWith(QStringLiteral("MacPrefsVelantoris.txt")))
+        return ReadingStep;
+    return -1;
+}
+
+} // namespace
+
+class OpenSequenceStepsTest : public QObject {
+    Q_OBJECT
+
+private:
+    MessageBoxRecorder boxes;
+    QTemporaryDir bundle; // holds no update framework
+    QList<Snapshot> snapshots;
+    // The update framework as the update step's box finds it: being tried.
+    bool frameworkTriedAtItsBox = false;
+    bool frameworkOnAtReading = true;
+
+    const Snapshot &at(int step) const
+    {
+        for (const Snapshot &s : snapshots)
+            if (s.step == step)
+                return s;
+        static const Snapshot none{-1, {}, {}};
+        return none;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The preferences file's place is taken by a folder: it exists but cannot be read,
+        // and the rewrite after the read error fails too.
+        const QString prefs = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                  .filePath(QStringLiteral("Brunelvast/MacPrefsVelantoris.txt"));
+        QVERIFY(QDir().mkpath(prefs));
+        QVERIFY(bundle.isValid());
+        SUUpdaterMBS::setExecutableFolderForTesting(bundle.path());
+        // One known network interface, so that the address the About box shows is ours.
+        NetworkInterfaces::setInterfacesProvider([] {
+            NetworkInterfaces::Interface i;
+            i.name = QStringLiteral("eth7");
+            i.ipAddress = QStringLiteral("10.1.2.3");
+            i.hardwareAddress = QStringLiteral("AA:BB:CC:DD:EE:FF");
+            i.netmask = QStringLiteral("255.255.255.0");
+            i.up = true;
+            return QList<NetworkInterfaces::Interface>{i};
+        });
+
+        Velantoris::StartUpRoutine(*App());
+        snapshots.append({Before, {}, look()});
+        MessageBoxSeam::setBoxResponder([this](const MessageBoxSeam::BoxRequest &r) {
+            const int step = stepOf(r.text);
+            if (step == ReadingStep)
+                frameworkOnAtReading = SparkleModule::gSparkleOn;
+            if (step == UpdateStep)
+                frameworkTriedAtItsBox = SparkleModule::gSparkleOn && !SparkleModule::Sparkle;
+            snapshots.append({step, r.text, look()});
+            boxes.boxes.append(r);
+            return 1;
+        });
+        App()->Event_Open();
+        boxes.install();
+        snapshots.append({After, {}, look()});
+        NetworkInterfaces::setInterfacesProvider({});
+    }
+
+    void theBoxesComeInTheOrderOfTheirSteps()
+    {
+        QList<int> steps;
+        for (const Snapshot &s : snapshots)
+            steps.append(s.step);
+        // Two at the reading step: the read error, then the rewrite that cannot replace a folder.
+        QCOMPARE(steps, (QList<int>{Before, ReadingStep, ReadingStep, UpdateStep, NoVoiceStep, After}));
+        QCOMPARE(snapshots.at(1).box, QStringLiteral("MacPrefsVelantoris.txt. ") + DivivBasic::ReadFileError);
+        QCOMPARE(snapshots.at(3).box, QStringLiteral("Failed to initialize Sparkle"));
+        QCOMPARE(snapshots.at(4).box, QStringLiteral("Sorry, your system has no voice tools."));
+    }
+
+    void eachStepShowsOnlyAfterTheStepsBeforeIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("step");
+        for (const Effect &e : effects)
+            QTest::newRow(e.name) << QString::fromLatin1(e.name) << e.step;
+    }
+
+    void eachStepShowsOnlyAfterTheStepsBeforeIt()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, step);
+        const QVariant before = at(Before).seen.value(name);
+        const QVariant after = at(After).seen.value(name);
+        // Otherwise the step would leave nothing to see.
+        QVERIFY2(before != after, qPrintable(before.toString()));
+        for (const Snapshot &s : snapshots) {
+            if (s.step == Before || s.step == After)
+                continue;
+            const QVariant seen = s.seen.value(name);
+            const QVariant expected = step < s.step ? after : before;
+            QVERIFY2(seen == expected,
+                     qPrintable(QStringLiteral("at the box \"%1\": %2 instead of %3")
+                                    .arg(s.box, seen.toString(), expected.toString())));
+        }
+    }
+
+    void theUpdateFrameworkIsTriedAtItsOwnStep()
+    {
+        QVERIFY(!frameworkOnAtReading);
+        QVERIFY(frameworkTriedAtItsBox);
+        QVERIFY(!SparkleModule::gSparkleOn);
+        QVERIFY(!SparkleModule::Sparkle);
+    }
+
+    void theFinalState()
+    {
+        const QVariantMap &end = at(After).seen;
+        QVERIFY(end["Tools menu hidden"].toBool());
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const QRect area = screen->availableGeometry();
+        QCOMPARE(end["window geometry"].toRect(), QRect(area.left(), area.top() + 20, area.width(), area.height() - 20));
+        QVERIFY(end["preferences file path"].toString().endsWith(QStringLiteral("/Brunelvast/MacPrefsVelantoris.txt")));
+        QCOMPARE(end["language texts"].toString(), QStringLiteral("Welcome to"));
+        // The defaults stay in force after the file could not be read.
+        QCOMPARE(end["scale"].toDouble(), 135.0 / 500.0);
+        QVERIFY(end["splash shown"].toBool());
+        QCOMPARE(end["splash text"].toString(), QStringLiteral("Welcome to\nVelantoris  ") + Velantoris::App::VersionText() + QStringLiteral(" !"));
+        QVERIFY(end["splash timer"].toBool());
+        QVERIFY(end["page setup"].toBool());
+        QVERIFY(end["virtual paper"].toInt() > 0);
+        QCOMPARE(end["network address"].toString(), QStringLiteral("10.1.2.3"));
+        QCOMPARE(end["window title"].toString(), Velantoris::App::TitleText());
+        QVERIFY(!end["Save item"].toBool());
+        QVERIFY(!end["Show/hide tools item"].toBool());
+        QCOMPARE(end["text size"].toInt(), 72);
+        QCOMPARE(end["document name"].toString(), QStringLiteral("Sans_Titre.txt"));
+        QCOMPARE(end["Desktop folder"].toString(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        QCOMPARE(end["volume box"].toDouble(), 0.5);
+        QVERIFY(!end["Save As item"].toBool());
+        QVERIFY(!end["Read picture"].toBool());
+        QVERIFY(!end["Stop picture"].toBool());
+        // No voice: none selected.
+        QCOMPARE(MW()->LBVoice()->ListCount(), 0);
+        QCOMPARE(MW()->LBVoice()->ListIndex(), -1);
+        QVERIFY(!DivivMabo::VoiceIsSelected);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The synthesizer reads its voices from an empty data folder: no voice installed.
+    QTemporaryDir empty;
+    NSSpeechSynthesizerMBS::setDataPathForTesting(empty.path());
+    qputenv("LANG", "en_US.UTF-8");
+    Velantoris::App app(argc, argv);
+    OpenSequenceStepsTest tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "OpenSequenceStepsTest.moc"
