@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6 libqt6svg6
+  qt6-base-dev qt6-base-dev-tools libqt6svg6
   qt6-l10n-tools
   libespeak-ng-dev espeak-ng-data espeak-ng
   libpulse-dev pulseaudio pulseaudio-utils
