@@ -12,7 +12,7 @@
 #include "support/AppTestMain.h"
 #include "support/FilePermissions.h"
 #include "support/MessageBoxRecorder.h"
-#include "support/PreferencesFile.h"
+#include "support/PreferencesFileLines.h"
 
 #include <QAction>
 #include <QCryptographicHash>

@@ -17,7 +17,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalRun.h"
 #include "support/MonitorRecorder.h"
-#include "support/PreferencesFile.h"
+#include "support/PreferencesFileLines.h"
 #include "support/UserChoice.h"
 #include "update/SparkleModule.h"
 

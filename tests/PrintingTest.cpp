@@ -10,7 +10,7 @@
 #include "platform/PrintDialogSeam.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PdfText.h"
-#include "support/PreferencesFile.h"
+#include "support/PreferencesFileLines.h"
 
 #include <QAction>
 #include <QPageLayout>

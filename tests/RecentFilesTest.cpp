@@ -13,7 +13,7 @@
 #include "platform/ListBox.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
-#include "support/PreferencesFile.h"
+#include "support/PreferencesFileLines.h"
 
 #include <QAction>
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "platform/PopupMenu.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
-#include "support/PreferencesFile.h"
+#include "support/PreferencesFileLines.h"
 #include "support/UserChoice.h"
 
 #include <QAction>
