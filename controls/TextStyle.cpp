@@ -31,6 +31,15 @@ void SetFontSize(QWidget *w, qint32 points)
     w->setFont(f);
 }
 
+void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
+{
+    QFont f = w->font();
+    f.setPointSize(pointSize);
+    while (f.pointSize() > 7 && needed(f) > w->width())
+        f.setPointSize(f.pointSize() - 1);
+    w->setFont(f);
+}
+
 void SetBold(QWidget *w, bool on)
 {
     QFont f = w->font();

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
+class QFont;
 class QWidget;
 
 namespace TextStyle {
@@ -14,6 +17,10 @@ void SetFontSize(QWidget *w, qint32 points);
 void SetBold(QWidget *w, bool on);
 void SetItalic(QWidget *w, bool on);
 void SetUnderline(QWidget *w, bool on);
+
+// Gives the widget its font at pointSize, or smaller (down to 7 points) until the width the
+// font needs, as `needed` measures it, fits the widget's own width.
+void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed);
 
 // The framework's alignment numbers: 0 default (left), 1 left, 2 centred, 3 right.
 Qt::Alignment Alignment(qint32 code);

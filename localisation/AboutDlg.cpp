@@ -1,5 +1,6 @@
 #include "localisation/AboutDlg.h"
 
+#include "controls/TextStyle.h"
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "localisation/DivivBasic.h"
@@ -43,11 +44,7 @@ void setInk(QWidget *w, bool link, int pointSize)
 // line, a large desktop font) is shown in a smaller size rather than cut off.
 void fitText(QLabel *l, int pointSize)
 {
-    QFont f = l->font();
-    f.setPointSize(pointSize);
-    while (f.pointSize() > 7 && QFontMetrics(f).horizontalAdvance(l->text()) > l->width())
-        f.setPointSize(f.pointSize() - 1);
-    l->setFont(f);
+    TextStyle::ShrinkToFit(l, pointSize, [l](const QFont &f) { return QFontMetrics(f).horizontalAdvance(l->text()); });
 }
 
 template <typename L>

@@ -1,5 +1,6 @@
 #include "localisation/PrefsDlg.h"
 
+#include "controls/TextStyle.h"
 #include "app/BundleResources.h"
 #include "app/DivivMabo.h"
 #include "app/MW.h"
@@ -24,20 +25,11 @@
 namespace {
 QPointer<Velantoris::PrefsDlg> theDialog;
 
-void setPointSize(QWidget *w, int size)
-{
-    QFont f = w->font();
-    f.setPointSize(size);
-    w->setFont(f);
-}
-
 // The language popup is 120 pixels wide: a language name longer than that ("Automatique",
 // a large desktop font) is shown in a smaller size rather than under the arrow.
 void fitRows(PopupMenu *popup, int pointSize)
 {
-    QFont f = popup->font();
-    f.setPointSize(pointSize);
-    const auto needed = [popup](const QFont &font) {
+    TextStyle::ShrinkToFit(popup, pointSize, [popup](const QFont &font) {
         const QFontMetrics fm(font);
         int widest = 0;
         for (int i = 0; i < popup->count(); ++i)
@@ -45,10 +37,7 @@ void fitRows(PopupMenu *popup, int pointSize)
         QStyleOptionComboBox option;
         option.initFrom(popup);
         return popup->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, fm.height()), popup).width();
-    };
-    while (f.pointSize() > 7 && needed(f) > popup->width())
-        f.setPointSize(f.pointSize() - 1);
-    popup->setFont(f);
+    });
 }
 
 // Centred in the strip left of the icon.
@@ -123,7 +112,7 @@ PrefsDlg::PrefsDlg()
 
     for (QWidget *w : std::initializer_list<QWidget *>{m_PBOk, m_PBCancel, m_PPLangage, m_STLangage,
                                                        m_STOrientation, m_CBPortrait, m_CBLandscape})
-        setPointSize(w, 11);
+        TextStyle::SetFontSize(w, 11);
 
     // Tab order as laid out.
     const QList<QWidget *> order = {m_PBOk, m_PBCancel, m_PPLangage, m_CBPortrait, m_CBLandscape,
