@@ -11,6 +11,8 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   CCACHE_BASEDIR="$(cd .. && pwd)"
   export CCACHE_BASEDIR
+  # Debug information would otherwise tie each object to its own checkout.
+  export CCACHE_NOHASHDIR=1
 fi
 cmake -S . -B build "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=()
