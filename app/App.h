@@ -69,7 +69,7 @@ public:
     bool Quitter = false;      // what the close handling decided; only the tests read it
     // True while the preferences reader or writer works on the file; nothing reads it.
     bool PreferencesFileInUse = false;
-    // Kept for the tool band of a full-screen window, which this desktop never shows.
+    // Nothing reads or writes these three.
     qint32 ToolShifHFullScreen = 0;
     qint32 ToolShifV = 0;
     qint32 ToolShifH = 0;
