@@ -50,6 +50,10 @@ QString App::TitleText()
     return QStringLiteral("Velantoris  ") + VersionText();
 }
 
+void App::Constructor() {}
+
+void App::UpdateMenus() {}
+
 bool App::Event_UnhandledException(std::exception_ptr)
 {
     // A failure inside the box's own event loop must not stack a second box on the first.

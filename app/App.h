@@ -43,6 +43,7 @@ public:
     qint32 PrefVersion = 1;
     double Longueur = 0.0;
     double Scale = 0.0;
+    double DefaultLength = 0.0; // the reference length's default; nothing reads it
     qint32 Unit = 0;
     QString IPAdress;
     QString MACAdress;
@@ -66,8 +67,16 @@ public:
     qint32 VerticalResolution = 0;
     std::optional<FolderItem> PrefsFolder;
     bool Quitter = false;      // what the close handling decided; only the tests read it
+    // True while the preferences reader or writer works on the file; nothing reads it.
+    bool PreferencesFileInUse = false;
+    // Nothing reads or writes these three.
+    qint32 ToolShifHFullScreen = 0;
+    qint32 ToolShifV = 0;
+    qint32 ToolShifH = 0;
     bool QuitDone = false;     // set when the close handling asks to quit; only the tests read it
     qint32 WindowBarHeight = 0;
+    // A voice to choose by name at start-up (MW::InitVoice); the start-up leaves it empty.
+    QString SelectedVoice;
 
     // Events.
     void Event_Open();
@@ -113,8 +122,12 @@ public:
 
     // File errors: a message naming the file and what went wrong.
     bool AfficheFileError(const FolderItem &f);
+    // The same, with one more code that counts as success.
+    bool AfficheFileError(const FolderItem &f, qint32 alsoSuccess);
     void TrouveFileErreur(const FolderItem &f, qint32 code);
 
+    // Hook for refreshing the menus before the close handling decides; nothing to refresh.
+    void UpdateMenus();
     bool DoClose();
     // The preferences dialog: fills it, shows it modally and applies or undoes its outcome.
     void DoPrefs();
@@ -128,6 +141,9 @@ public:
     // The version text ("Version a.b.c (Build n)") and the main window's title.
     static QString VersionText();
     static QString TitleText();
+
+    // Called once by the start-up routine right after the object is made; nothing to do.
+    void Constructor();
 
     // Asks the framework to quit with the given exit code once the event loop runs.
     void RequestQuit(int exitCode = 0);

@@ -33,6 +33,7 @@ void App::Event_Open()
     const QString title = TitleText();
     // 2 to 5.
     PrefVersion = 8;
+    DivivMabo::VoiceIsSelected = false;
     notNil(::MenuTools())->setVisible(false);
     Quitter = false;
 
@@ -59,6 +60,8 @@ void App::Event_Open()
     PrefFile = QDir(PrefsFolder->path()).filePath(PreferencesFileName);
 
     // 10. First defaults.
+    SelectedVoice.clear();
+    DefaultLength = 135.0;
     Longueur = 135.0;
     DivivBasic::Langage = 0;
     Unit = 0;
@@ -70,6 +73,7 @@ void App::Event_Open()
 
     // 13. Second defaults, which the preferences file may override.
     SparkleModule::CheckAtStart = false;
+    PreferencesFileInUse = false;
     DivivMabo::TailleDuTexte = 72;
     DivivMabo::LangageIndex = -1;
     DivivMabo::AudacityFolder.clear();
@@ -135,6 +139,10 @@ void App::Event_Open()
         MessageBoxSeam::MsgBox(DivivMabo::StrHasNoVoices);
         RequestQuit(0);
     }
+
+    // 30. A voice chosen by name; the start-up names none.
+    if (notNil(mw->LBVoice())->ListCount() > 0)
+        mw->InitVoice();
 
     // 31. The saved voice greets. A saved row beyond the installed voices (a voice removed
     // since) counts as no saved voice, rather than an error at every start.

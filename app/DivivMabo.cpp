@@ -8,6 +8,7 @@
 
 namespace DivivMabo {
 
+bool VoiceIsSelected = false;
 qint32 TailleDuTexte = 0;
 qint32 LangageIndex = 0;
 QString AudacityFolder;
@@ -16,6 +17,7 @@ QString CurrentFileName;
 std::optional<FolderItem> InitialDirectory;
 double SoundVolume = 0.0;
 bool DontHasVoices = false;
+qint32 NbrVisiblesRows = 0;
 
 QString StrHasNoVoices;
 QString StrHello;

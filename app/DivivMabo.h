@@ -8,6 +8,7 @@
 
 namespace DivivMabo {
 
+extern bool VoiceIsSelected;     // MW::InitVoice has chosen its voice
 extern qint32 TailleDuTexte;     // text size in points of the document area
 extern qint32 LangageIndex;      // row of the chosen voice in the voice list; -1 none
 extern QString AudacityFolder;
@@ -16,6 +17,7 @@ extern QString CurrentFileName;
 extern std::optional<FolderItem> InitialDirectory;  // where Save As starts
 extern double SoundVolume;
 extern bool DontHasVoices;
+extern qint32 NbrVisiblesRows;   // voice rows the voice list shows; nothing reads it
 
 extern QString StrHasNoVoices;
 extern QString StrHello;

@@ -172,6 +172,7 @@ bool App::DoClose()
             break;
         }
     }
+    UpdateMenus();
     Quitter = !cancel;
     if (!cancel) {
         SomeThingHasChanged = false;

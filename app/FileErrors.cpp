@@ -15,6 +15,15 @@ bool App::AfficheFileError(const FolderItem &f)
     return code == FolderItem::NoError;
 }
 
+bool App::AfficheFileError(const FolderItem &f, qint32 alsoSuccess)
+{
+    const qint32 code = f.LastErrorCode;
+    if (code == FolderItem::NoError || code == alsoSuccess)
+        return true;
+    TrouveFileErreur(f, code);
+    return false;
+}
+
 void App::TrouveFileErreur(const FolderItem &f, qint32 code)
 {
     const QString eol = QStringLiteral("\n");

@@ -1,11 +1,14 @@
 #pragma once
-// The document file types of the open and save dialogs.
+// The file types the application defines at start-up: the documents' type, which the open
+// and save dialogs filter on, and a binary type that nothing uses.
 #include <QString>
 #include <QStringList>
 
 struct FileType {
     QString Name;
     QStringList Extensions;
+    QString MacType;
+    QString MacCreator;
     // The dialogs' filter: "text/plain (*.asc *.ascii ...)".
     QString filter() const;
 };
@@ -13,3 +16,7 @@ struct FileType {
 namespace MyTextFiles {
 const FileType &Text();
 } // namespace MyTextFiles
+
+namespace MyFiles {
+const FileType &MyBinFiles();
+} // namespace MyFiles

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/DivivMabo.h"
+#include "app/LionFullScreen.h"
 #include "app/MainMenuBar.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/Speech.h"
@@ -211,6 +212,12 @@ void MW::Event_Open()
     box->SetMaxValue(1.0);
     box->SetStep(0.1);
 
+    // 4.
+    LionFullScreen::FullScreenAllowed(this, true);
+
+    // 5.
+    c = new NSSpeechSynthesizerMBS(this);
+
     // 6. The voice list, in the synthesizer's order.
     ListBox *list = notNil(LBVoice());
     for (qint32 i = 0; i <= NSSpeechSynthesizerMBS::availableVoicesCount() - 1; ++i) {
@@ -263,6 +270,7 @@ void MW::Event_Open()
     followContentSize();
 
     // 10.
+    DivivMabo::NbrVisiblesRows = shown;
     if (shown == 0)
         DivivMabo::DontHasVoices = true;
 

@@ -12,6 +12,7 @@ class QScrollArea;
 class Canvas;
 class CombiEditNumStd;
 class ListBox;
+class NSSpeechSynthesizerMBS;
 
 namespace Velantoris {
 class MW;
@@ -93,6 +94,9 @@ public:
     bool IsSpeaking() const;
     void StopSpeaking();
     void SpeechUpdate();
+    // Chooses the voice named App::SelectedVoice, once per run: names it in the label,
+    // speaks with it from now on and greets. The list's selection is left alone.
+    void InitVoice();
     void SetTheLangage(qint32 row, bool changed);
     // Shows the document at the stored text size, DivivMabo::TailleDuTexte.
     void ApplyTextSize();
@@ -103,6 +107,8 @@ protected:
     void SaySomething(const QString &text);
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    NSSpeechSynthesizerMBS *c = nullptr; // a plain synthesizer the Open event makes; unused
 
 private:
     MW();

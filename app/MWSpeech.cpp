@@ -9,6 +9,7 @@
 #include "localisation/LanguageTexts.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
+#include "platform/GuardedApplication.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
 #include "platform/Sound.h"
@@ -110,6 +111,32 @@ bool MW::ChooseVoice(qint32 row)
     LangueID = list->CellTag(row, 0).toString();
     notNil(LabelLangue())->setText(list->Cell(row, 0) + QLatin1Char(',') + list->Cell(row, 1));
     return notNil(MacSpeech)->setVoice(LangueID);
+}
+
+void MW::InitVoice()
+{
+    App *app = notNil(::App());
+    if (app->SelectedVoice.isEmpty() || DivivMabo::VoiceIsSelected)
+        return;
+    ListBox *list = notNil(LBVoice());
+    qint32 found = -1;
+    for (qint32 i = 0; i < list->ListCount(); ++i) {
+        if (list->Cell(i, 0).compare(app->SelectedVoice, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0)
+        return;
+    notNil(LabelLangue())->setText(list->Cell(found, 0) + QLatin1Char(',') + list->Cell(found, 1));
+    LangueID = list->Cell(found, 5);
+    // A new synthesizer made with the voice; the old one goes silently.
+    delete MacSpeech;
+    MacSpeech = new MyNSSpeechSynthesizerMBS(LangueID, this);
+    connect(MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking, this,
+            Guard::wrap([this](bool finished) { MacSpeech_didFinishSpeaking(finished); }));
+    SaySomething(DivivMabo::StrHello);
+    DivivMabo::VoiceIsSelected = true;
 }
 
 void MW::Dis(const QString &text)

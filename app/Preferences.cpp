@@ -15,6 +15,7 @@
 
 #include <QIODevice>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTextStream>
 
 Q_LOGGING_CATEGORY(lcPrefs, "velantoris.preferences")
@@ -87,6 +88,8 @@ bool App::WritePreferences()
     if (!item)
         return false;
     FolderItem file = *item;
+    PreferencesFileInUse = true;
+    const auto finished = qScopeGuard([this] { PreferencesFileInUse = false; });
     try {
         QByteArray data;
         {
@@ -120,6 +123,8 @@ void App::ReadPreferences()
         return;
     }
 
+    PreferencesFileInUse = true;
+    const auto finished = qScopeGuard([this] { PreferencesFileInUse = false; });
     try {
         const std::optional<QByteArray> bytes = file.ReadAll();
         if (!bytes)

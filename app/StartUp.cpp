@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "app/App.h"
+#include "app/FileTypes.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
 
@@ -14,6 +15,9 @@ namespace Velantoris {
 
 void StartUpRoutine(App &app)
 {
+    MyFiles::MyBinFiles();
+    MyTextFiles::Text();
+    app.Constructor();
     app.MenuBar = ::MainMenuBar();
     app.BindMenuHandlers();
     ::MW();

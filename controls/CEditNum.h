@@ -76,6 +76,7 @@ private:
     bool EntryIntIsOk(const QString &text);
     bool IntExpect(QChar c);
     void CheckVersion();
+    friend class FamilyVersionTest;
 
     // Cuts the refused character at index i (both halves of a surrogate pair) and leaves
     // the caret where it stood.

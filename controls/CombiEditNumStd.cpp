@@ -1,6 +1,7 @@
 #include "controls/CombiEditNumStd.h"
 
 #include "controls/CEditNum.h"
+#include "controls/FamilyVersion.h"
 #include "controls/STText.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
@@ -384,6 +385,11 @@ void CombiEditNumStd::SetTextUnderline(bool field, bool caption)
     STTextC()->SetTextUnderline(caption);
 }
 
+void CombiEditNumStd::SetTextTransparent(bool on)
+{
+    STTextC()->SetTextTransparent(on);
+}
+
 void CombiEditNumStd::SetTextFont(const TFont *font)
 {
     EditNumC()->SetTextFont(font);
@@ -393,4 +399,9 @@ void CombiEditNumStd::SetTextFont(const TFont *field, const TFont *caption)
 {
     EditNumC()->SetTextFont(field);
     STTextC()->SetTextFont(caption);
+}
+
+void CombiEditNumStd::CheckVersion()
+{
+    FamilyVersion::CheckVersion(QStringLiteral("CombiEditNumStd"), QString::fromLatin1(kVersion));
 }

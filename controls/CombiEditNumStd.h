@@ -65,6 +65,7 @@ public:
     void SetTextItalic(bool field, bool caption);
     void SetTextSize(qint32 field, qint32 caption);
     void SetTextUnderline(bool field, bool caption);
+    void SetTextTransparent(bool on); // caption only
     void SetTextFont(const TFont *font);
     void SetTextFont(const TFont *field, const TFont *caption);
 
@@ -85,6 +86,11 @@ private:
     void Dispose();
     void AjusteHeight();
     void Setlangage();
+    // A note box when this class is older than its family; nothing runs it but the tests.
+    void CheckVersion();
+    friend class FamilyVersionTest;
+
+    static constexpr char kVersion[] = "2.0.5";
 
     bool Outline = false;
     qint32 Margin = 0;

@@ -1,5 +1,6 @@
 #include "controls/STText.h"
 
+#include "controls/FamilyVersion.h"
 #include "controls/TFont.h"
 #include "controls/TextStyle.h"
 #include "platform/Exceptions.h"
@@ -41,6 +42,7 @@ void STText::Event_Open()
     SetTextBold(false);
     SetTextItalic(false);
     SetTextUnderline(false);
+    SetTextTransparent(true);
 }
 
 void STText::SetText(const QString &text)
@@ -137,6 +139,10 @@ void STText::SetTextAlign(qint32 code)
     m_st->setAlignment(TextStyle::Alignment(code));
 }
 
+void STText::SetTextTransparent(bool)
+{
+}
+
 void STText::Resize()
 {
     if (m_st->text().isEmpty())
@@ -157,4 +163,9 @@ void STText::SetSTWhidth()
     const int width = m_st->font().bold() ? NumberFormat::ToInt32(measured + 0.3 * lineHeight) : measured;
     m_st->resize(width, lineHeight);
     resize(width + 2 * Margin, lineHeight + 2 * Margin);
+}
+
+void STText::CheckVersion()
+{
+    FamilyVersion::CheckVersion(QStringLiteral("STText"), QString::fromLatin1(kVersion));
 }

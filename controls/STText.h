@@ -25,6 +25,7 @@ public:
     void SetTextUnderline(bool on);
     void ReSetText(const QString &text); // the text without measuring again; only the tests use it
     void SetTextAlign(qint32 code);      // 0 default (left), 1 left, 2 centred, 3 right
+    void SetTextTransparent(bool on);    // kept for the family's interface; the label stays opaque
     // The record's style, then the text. A null record raises NilObjectException before
     // anything changes.
     void SetText(const QString &text, const TFont *font);
@@ -40,6 +41,11 @@ private:
     void applyFont(const TFont *font);
     void SetSTWhidth();
     void Resize();
+    // A note box when this class is older than its family; nothing runs it but the tests.
+    void CheckVersion();
+    friend class FamilyVersionTest;
+
+    static constexpr char kVersion[] = "2.0.5";
     qint32 Margin = 1;
     QLabel *m_st;
     QColor m_textColour; // as set; shown only where it can be read on what lies behind

@@ -1,5 +1,7 @@
 #include "controls/TFont.h"
 
+#include "controls/FamilyVersion.h"
+
 void TFont::Init()
 {
     Name = QStringLiteral("System");
@@ -8,4 +10,9 @@ void TFont::Init()
     Italic = false;
     UnderLine = false;
     Colour = QColor(0, 0, 0);
+}
+
+void TFont::CheckVersion()
+{
+    FamilyVersion::CheckVersion(QStringLiteral("TFont"), QString::fromLatin1(kVersion));
 }

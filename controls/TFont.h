@@ -18,4 +18,11 @@ public:
     bool Italic = false;
     bool UnderLine = false;
     QColor Colour = QColor(0, 0, 0);
+
+private:
+    // A note box when this class is older than its family; nothing runs it but the tests.
+    void CheckVersion();
+    friend class FamilyVersionTest;
+
+    static constexpr char kVersion[] = "2.0.5";
 };

@@ -70,6 +70,7 @@ private Q_SLOTS:
     {
         QCOMPARE(App()->Orientation, 2);
         QCOMPARE(App()->Longueur, 135.0);
+        QCOMPARE(App()->DefaultLength, 135.0);
         QCOMPARE(App()->Unit, 0);
         QCOMPARE(App()->Scale, 135.0 / 500.0);
         QCOMPARE(DivivMabo::TailleDuTexte, 72);

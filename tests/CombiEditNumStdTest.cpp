@@ -460,6 +460,14 @@ void CombiEditNumStdTest::styleForms()
     box->SetTextFont(&field, &caption);
     QVERIFY(box->EditNumC()->EF()->font().bold() && !box->EditNumC()->EF()->font().italic());
     QVERIFY(box->STTextC()->ST()->font().italic() && !box->STTextC()->ST()->font().bold());
+
+    // Transparency is the caption's alone, and its label stays opaque.
+    const QSize boxSize = box->size();
+    const QRect captionPlace = box->STTextC()->geometry();
+    box->SetTextTransparent(true);
+    QVERIFY(box->STTextC()->ST()->autoFillBackground());
+    QCOMPARE(box->STTextC()->geometry(), captionPlace);
+    QCOMPARE(box->size(), boxSize);
 }
 
 QTEST_MAIN(CombiEditNumStdTest)

@@ -1,7 +1,13 @@
 // The classes' version self-check: silent while a class is as recent as the family, a
 // note box naming both version strings when it is older.
+#include "controls/CEditNum.h"
+#include "controls/CombiEditNumStd.h"
 #include "controls/FamilyVersion.h"
+#include "controls/STText.h"
+#include "controls/TFont.h"
 #include "platform/MessageBoxSeam.h"
+
+#include <functional>
 
 #include <QTest>
 
@@ -12,6 +18,8 @@ private slots:
     void cleanup();
     void checkVersion_data();
     void checkVersion();
+    void eachClassIsCurrent_data();
+    void eachClassIsCurrent();
 
 private:
     QList<MessageBoxSeam::BoxRequest> m_boxes;
@@ -57,5 +65,23 @@ void FamilyVersionTest::checkVersion()
     }
 }
 
-QTEST_GUILESS_MAIN(FamilyVersionTest)
+// Every class of the family carries a well-formed version as recent as the family's: its
+// own check shows nothing.
+void FamilyVersionTest::eachClassIsCurrent_data()
+{
+    QTest::addColumn<std::function<void()>>("check");
+    QTest::newRow("CEditNum") << std::function<void()>([] { CEditNum().CheckVersion(); });
+    QTest::newRow("CombiEditNumStd") << std::function<void()>([] { CombiEditNumStd().CheckVersion(); });
+    QTest::newRow("STText") << std::function<void()>([] { STText().CheckVersion(); });
+    QTest::newRow("TFont") << std::function<void()>([] { TFont().CheckVersion(); });
+}
+
+void FamilyVersionTest::eachClassIsCurrent()
+{
+    QFETCH(std::function<void()>, check);
+    check();
+    QVERIFY(m_boxes.isEmpty());
+}
+
+QTEST_MAIN(FamilyVersionTest)
 #include "FamilyVersionTest.moc"

@@ -73,6 +73,26 @@ private Q_SLOTS:
         QVERIFY(boxes.boxes.isEmpty());
     }
 
+    // The second form also takes one given code as success; any other code is reported.
+    void oneMoreCodeAsSuccess_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("alsoSuccess");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("no error") << 0 << 101 << true;
+        QTest::newRow("the given code") << 104 << 104 << true;
+        QTest::newRow("another code") << 104 << 101 << false;
+    }
+    void oneMoreCodeAsSuccess()
+    {
+        QFETCH(int, code);
+        QFETCH(int, alsoSuccess);
+        QFETCH(bool, success);
+        boxes.clear();
+        QCOMPARE(App()->AfficheFileError(itemWithCode(code), alsoSuccess), success);
+        QCOMPARE(boxes.boxes.size(), success ? 0 : 1);
+    }
+
     void systemErrorsMapOntoTheCodes_data()
     {
         QTest::addColumn<int>("systemError");

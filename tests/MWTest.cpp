@@ -78,6 +78,7 @@ private Q_SLOTS:
             list->Cell(i, 2).toInt(&ok);
             QVERIFY(ok);
         }
+        QCOMPARE(DivivMabo::NbrVisiblesRows, 20);
         QVERIFY(!DivivMabo::DontHasVoices);
     }
 
@@ -236,6 +237,70 @@ private Q_SLOTS:
         boxes.clear();
         Guard::call([] { MW()->SetTheLangage(100000, true); });
         QCOMPARE(boxes.boxes.size(), 1);
+    }
+
+    // A voice asked for by name: chosen and greeting once per run, whatever name is asked
+    // for afterwards; the list's selection and the saved row stay as they were.
+    void voiceByNameIsChosenOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("row"); // the row chosen; -1 none
+        ListBox *list = MW()->LBVoice();
+        QTest::newRow("no name") << QString() << -1;
+        QTest::newRow("unknown name") << QStringLiteral("No such voice") << -1;
+        QTest::newRow("name as listed") << list->Cell(5, 0) << 5;
+        QTest::newRow("name in other letters' case") << list->Cell(7, 0).toUpper() << 7;
+    }
+    void voiceByNameIsChosenOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, row);
+        Velantoris::MW *w = MW();
+        ListBox *list = w->LBVoice();
+        int sameName = 0;
+        for (int i = 0; i < list->ListCount(); ++i)
+            sameName += list->Cell(i, 0).compare(name, Qt::CaseInsensitive) == 0;
+        QCOMPARE(sameName, row < 0 ? 0 : 1);
+        DivivMabo::VoiceIsSelected = false;
+        const QString labelBefore = w->LabelLangue()->text();
+        const QString idBefore = w->LangueID;
+        const int selectedBefore = list->ListIndex();
+        const qint32 savedRowBefore = DivivMabo::LangageIndex;
+        Velantoris::MyNSSpeechSynthesizerMBS *synthesizerBefore = w->MacSpeech;
+        boxes.clear();
+
+        App()->SelectedVoice = name;
+        w->InitVoice();
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(list->ListIndex(), selectedBefore);
+        QCOMPARE(DivivMabo::LangageIndex, savedRowBefore);
+        if (row < 0) {
+            QVERIFY(!DivivMabo::VoiceIsSelected);
+            QCOMPARE(w->LabelLangue()->text(), labelBefore);
+            QCOMPARE(w->LangueID, idBefore);
+            QCOMPARE(w->MacSpeech, synthesizerBefore);
+            QVERIFY(!w->MacSpeech->isSpeaking());
+            return;
+        }
+        QVERIFY(DivivMabo::VoiceIsSelected);
+        QCOMPARE(w->LabelLangue()->text(), list->Cell(row, 0) + "," + list->Cell(row, 1));
+        QCOMPARE(w->LangueID, list->Cell(row, 5));
+        QCOMPARE(w->MacSpeech->voice(), w->LangueID);
+        QSignalSpy greeting(w->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
+        QVERIFY(w->MacSpeech->isSpeaking());
+        QTRY_COMPARE_WITH_TIMEOUT(greeting.size(), 1, 20000);
+        QCOMPARE(greeting.first().first().toBool(), true);
+        QCOMPARE(w->Infos()->text(), QStringLiteral("Lecture terminée."));
+
+        // Once chosen, another name changes nothing and nothing is spoken.
+        Velantoris::MyNSSpeechSynthesizerMBS *chosen = w->MacSpeech;
+        App()->SelectedVoice = list->Cell(2, 0);
+        w->InitVoice();
+        QCOMPARE(w->MacSpeech, chosen);
+        QCOMPARE(w->LangueID, list->Cell(row, 5));
+        QCOMPARE(w->LabelLangue()->text(), list->Cell(row, 0) + "," + list->Cell(row, 1));
+        QVERIFY(!w->MacSpeech->isSpeaking());
+        App()->SelectedVoice.clear();
     }
 };
 

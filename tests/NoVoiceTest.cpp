@@ -60,6 +60,7 @@ private Q_SLOTS:
         QCOMPARE(w->CnvsStop()->y(), 214);
         QCOMPARE(w->CombiEditNumStd1()->y(), 352);
         QVERIFY(DivivMabo::DontHasVoices);
+        QCOMPARE(DivivMabo::NbrVisiblesRows, 0);
     }
 
     void messageThenQuit()

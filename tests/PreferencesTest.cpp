@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -318,6 +319,53 @@ private Q_SLOTS:
         App()->PrefFile = saved;
         QCOMPARE(readLines(), before);
         boxes.clear();
+    }
+
+    // The in-use flag stands while the file is read or written, through the messages of a
+    // failed attempt, and falls when the attempt is over, failed or not.
+    void fileInUseOnlyWhileReadOrWritten_data()
+    {
+        QTest::addColumn<bool>("reading");
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QList<bool>>("inUseAtEachMessage");
+        QTest::newRow("reading") << true << QString() << QList<bool>{};
+        QTest::newRow("writing") << false << QString() << QList<bool>{};
+        // The read error, then the rewrite's own error.
+        QTest::newRow("reading a folder") << true << QStringLiteral("folder") << QList<bool>{true, true};
+        QTest::newRow("writing into a missing folder") << false << QStringLiteral("missing folder") << QList<bool>{true};
+    }
+    void fileInUseOnlyWhileReadOrWritten()
+    {
+        QFETCH(bool, reading);
+        QFETCH(QString, obstacle);
+        QFETCH(QList<bool>, inUseAtEachMessage);
+        QVERIFY(App()->WritePreferences());
+        const QString saved = App()->PrefFile;
+        if (obstacle == "folder") {
+            QVERIFY(QFile::remove(prefFile()));
+            QVERIFY(QDir().mkdir(prefFile()));
+        } else if (obstacle == "missing folder") {
+            App()->PrefFile = docs.filePath("no-such-folder/MacPrefsVelantoris.txt");
+        }
+        const auto restore = qScopeGuard([this, saved, obstacle] {
+            if (obstacle == "folder")
+                QDir().rmdir(saved);
+            App()->PrefFile = saved;
+            boxes.install();
+            boxes.clear();
+        });
+        QList<bool> inUse;
+        MessageBoxSeam::setBoxResponder([&inUse](const MessageBoxSeam::BoxRequest &) {
+            inUse << App()->PreferencesFileInUse;
+            return int(MessageBoxSeam::Ok);
+        });
+        startUpValues();
+        if (reading)
+            App()->ReadPreferences();
+        else
+            App()->WritePreferences();
+        QCOMPARE(inUse, inUseAtEachMessage);
+        QVERIFY(!App()->PreferencesFileInUse);
     }
 
     void choosingAVoiceRewritesTheFile()

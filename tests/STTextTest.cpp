@@ -20,6 +20,8 @@ private slots:
     void onlySetTextMeasures();
     void fontRecordForms();
     void nilFontRecordChangesNothing();
+    void transparencyLeavesTheCaptionAsItIs_data();
+    void transparencyLeavesTheCaptionAsItIs();
 };
 
 void STTextTest::opensAsPlainSystemTwelvePoint()
@@ -150,6 +152,29 @@ void STTextTest::nilFontRecordChangesNothing()
     QVERIFY_THROWS_EXCEPTION(NilObjectException, caption.SetTextFont(static_cast<const TFont *>(nullptr)));
     QCOMPARE(caption.ST()->text(), QStringLiteral("Volume du son"));
     QCOMPARE(caption.size(), before);
+}
+
+void STTextTest::transparencyLeavesTheCaptionAsItIs_data()
+{
+    QTest::addColumn<bool>("transparent");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+// The label keeps the opaque background of its layout, whatever is asked, so the caption
+// reads the same on every backdrop; nothing is measured again.
+void STTextTest::transparencyLeavesTheCaptionAsItIs()
+{
+    QFETCH(bool, transparent);
+    STText caption;
+    caption.SetText(QStringLiteral("Volume du son"));
+    const QSize size = caption.size();
+    const QRect label = caption.ST()->geometry();
+    caption.SetTextTransparent(transparent);
+    QVERIFY(caption.ST()->autoFillBackground());
+    QVERIFY(!caption.ST()->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(caption.size(), size);
+    QCOMPARE(caption.ST()->geometry(), label);
 }
 
 QTEST_MAIN(STTextTest)

@@ -1,0 +1,5 @@
+#include "app/LionFullScreen.h"
+
+namespace LionFullScreen {
+void FullScreenAllowed(QWidget *, bool) {}
+} // namespace LionFullScreen
