@@ -1,5 +1,6 @@
 // Every fixed-size label, button, check box and popup of the main window and the dialogs
 // shows its text whole, in English, French and German, and with a larger desktop font.
+// (The update description dialog starts its page download when shown, and is left out.)
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
@@ -9,6 +10,7 @@
 #include "localisation/WRecents.h"
 #include "localisation/WTextSize.h"
 #include "platform/ListBox.h"
+#include "update/WLoadUpdate.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -139,10 +141,13 @@ private Q_SLOTS:
         mw->MacSpeech_didFinishSpeaking(false);
         QStringList found = misfits(mw);
 
+        // The preferences dialog shows the same voice in its popup.
+        ::PrefsDlg()->SpeechIndex = caribbean;
         found += misfitsOfDialog(::PrefsDlg());
         found += misfitsOfDialog(::AboutDlg());
         found += misfitsOfDialog(::WTextSize());
         found += misfitsOfDialog(::WRecents());
+        found += misfitsOfDialog(::WLoadUpdate());
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n"))));
     }
 };
