@@ -102,6 +102,8 @@ public:
     void ApplyTextSize();
     // The end of every utterance of MacSpeech, finished or interrupted, on the status line.
     void MacSpeech_didFinishSpeaking(bool finished);
+    // Puts the text on the status line, smaller than its 10 points when it would not fit.
+    void ShowInfos(const QString &text);
 
 protected:
     void SaySomething(const QString &text);

@@ -6,6 +6,7 @@
 #include "app/BundleResources.h"
 #include "app/DivivMabo.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
+#include "controls/TextStyle.h"
 #include "localisation/LanguageTexts.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
@@ -27,7 +28,7 @@ bool MW::CnvsLire_MouseDown(int, int)
     Sound *sound = notNil(click(), "no click sound");
     sound->SetVolume(50);
     sound->Play();
-    notNil(Infos())->setText(DivivMabo::StrLectureOn);
+    ShowInfos(DivivMabo::StrLectureOn);
     QPlainTextEdit *ta = notNil(TA());
     // A selection spanning paragraphs comes back with U+2029 between them: hand the
     // synthesizer ordinary line ends.
@@ -61,7 +62,14 @@ void MW::SaySomething(const QString &text)
 
 void MW::MacSpeech_didFinishSpeaking(bool finished)
 {
-    notNil(Infos())->setText(finished ? LanguageTexts::ReadingFinished : LanguageTexts::ReadingInterrupted);
+    ShowInfos(finished ? LanguageTexts::ReadingFinished : LanguageTexts::ReadingInterrupted);
+}
+
+void MW::ShowInfos(const QString &text)
+{
+    QLabel *infos = notNil(Infos());
+    infos->setText(text);
+    TextStyle::FitLabel(infos, 10);
 }
 
 void MW::TA_TextChange()
@@ -109,7 +117,9 @@ bool MW::ChooseVoice(qint32 row)
 {
     ListBox *list = notNil(LBVoice());
     LangueID = list->CellTag(row, 0).toString();
-    notNil(LabelLangue())->setText(list->Cell(row, 0) + QLatin1Char(',') + list->Cell(row, 1));
+    QLabel *label = notNil(LabelLangue());
+    label->setText(list->Cell(row, 0) + QLatin1Char(',') + list->Cell(row, 1));
+    TextStyle::FitLabel(label, 0);
     return notNil(MacSpeech)->setVoice(LangueID);
 }
 

@@ -7,7 +7,6 @@
 #include "platform/GuardedApplication.h"
 #include "platform/NumberFormat.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <cmath>
@@ -95,7 +94,7 @@ void Speech::whileSpeaking()
 {
     Velantoris::MW *mw = notNil(::MW());
     if (mw->IsSpeaking() && !mw->Abort) {
-        notNil(mw->Infos())->setText(DivivMabo::StrLectureOn);
+        mw->ShowInfos(DivivMabo::StrLectureOn);
         m_turn.start(kSpeakingLookMs);
         return;
     }
@@ -109,7 +108,7 @@ void Speech::afterSpeaking()
     QObject::disconnect(m_speechEnded);
     Velantoris::MW *mw = notNil(::MW());
     mw->StopSpeaking();
-    notNil(mw->Infos())->setText(QStringLiteral("Lecture interrompue."));
+    mw->ShowInfos(QStringLiteral("Lecture interrompue."));
     m_pauseClock.start();
     m_turn.disconnect();
     connect(&m_turn, &QTimer::timeout, this, [this] { step(&Speech::whilePausing); });

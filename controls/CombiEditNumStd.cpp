@@ -119,10 +119,11 @@ void CombiEditNumStd::Event_Paint(QPainter &g)
         return;
     g.setPen(QPen(OutlineColor, 1));
     g.setBrush(Qt::NoBrush);
-    // A one-pixel pen outlines the rectangle's right and bottom edges one pixel outside
-    // it, so the rectangle is one pixel smaller to stay inside the box; corner arcs 2M
-    // wide are radii of M.
-    g.drawRoundedRect(QRect(0, 0, width() - 1, height() - 1), Margin, Margin);
+    // The one-pixel line runs along the middle of the box's outermost pixels, so that it
+    // stays whole inside the box at any scale factor (on the pixel edges, a scaled line
+    // falls half outside and its left and top edges can vanish); corner arcs 2M wide are
+    // radii of M.
+    g.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), Margin, Margin);
 }
 
 // ---- configuration ----

@@ -1,7 +1,14 @@
 #include "controls/TextStyle.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <cstdlib>
@@ -34,10 +41,33 @@ void SetFontSize(QWidget *w, qint32 points)
 void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
 {
     QFont f = w->font();
-    f.setPointSize(pointSize);
-    while (f.pointSize() > 7 && needed(f) > w->width())
+    f.setPointSize(pointSize > 0 ? pointSize : QFontInfo(QApplication::font()).pointSize());
+    while (f.pointSize() > 6 && needed(f) > w->width())
         f.setPointSize(f.pointSize() - 1);
     w->setFont(f);
+}
+
+void FitLabel(QLabel *l, qint32 pointSize)
+{
+    const int frame = l->width() - l->contentsRect().width();
+    ShrinkToFit(l, pointSize, [l, frame](const QFont &f) { return QFontMetrics(f).horizontalAdvance(l->text()) + frame; });
+}
+
+void FitButton(QAbstractButton *b, qint32 pointSize)
+{
+    const bool checkBox = qobject_cast<QCheckBox *>(b) != nullptr;
+    ShrinkToFit(b, pointSize, [b, checkBox](const QFont &f) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        if (const auto *push = qobject_cast<const QPushButton *>(b)) {
+            if (push->autoDefault())
+                option.features |= QStyleOptionButton::AutoDefaultButton;
+            if (push->isDefault())
+                option.features |= QStyleOptionButton::DefaultButton;
+        }
+        const QSize text = QFontMetrics(f).size(Qt::TextShowMnemonic, b->text());
+        return b->style()->sizeFromContents(checkBox ? QStyle::CT_CheckBox : QStyle::CT_PushButton, &option, text, b).width();
+    });
 }
 
 void SetBold(QWidget *w, bool on)

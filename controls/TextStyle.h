@@ -7,7 +7,9 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QFont;
+class QLabel;
 class QWidget;
 
 namespace TextStyle {
@@ -18,9 +20,14 @@ void SetBold(QWidget *w, bool on);
 void SetItalic(QWidget *w, bool on);
 void SetUnderline(QWidget *w, bool on);
 
-// Gives the widget its font at pointSize, or smaller (down to 7 points) until the width the
-// font needs, as `needed` measures it, fits the widget's own width.
+// Gives the widget its font at pointSize (0: the application's size), or smaller (down to
+// 6 points) until the width the font needs, as `needed` measures it, fits the widget's own
+// width.
 void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed);
+// The same for a one-line label's text, and for a button's or check box's caption with the
+// room its style draws around it.
+void FitLabel(QLabel *l, qint32 pointSize);
+void FitButton(QAbstractButton *b, qint32 pointSize);
 
 // The framework's alignment numbers: 0 default (left), 1 left, 2 centred, 3 right.
 Qt::Alignment Alignment(qint32 code);

@@ -12,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -38,13 +37,6 @@ void setInk(QWidget *w, bool link, int pointSize)
     f.setPointSize(pointSize);
     f.setUnderline(link);
     w->setFont(f);
-}
-
-// The labels are one line in a fixed width: a text longer than the width (a long German
-// line, a large desktop font) is shown in a smaller size rather than cut off.
-void fitText(QLabel *l, int pointSize)
-{
-    TextStyle::ShrinkToFit(l, pointSize, [l](const QFont &f) { return QFontMetrics(f).horizontalAdvance(l->text()); });
 }
 
 template <typename L>
@@ -190,13 +182,13 @@ void AboutDlg::STmailName_MouseExit() { notNil(m_STmailName)->setCursor(Qt::Arro
 void AboutDlg::STSystem_Open()
 {
     notNil(m_STSystem)->setText(SystemInformationMBS::OSVersionString());
-    fitText(m_STSystem, 12);
+    TextStyle::FitLabel(m_STSystem, 12);
 }
 
 void AboutDlg::STSystemName_Open()
 {
     notNil(m_STSystemName)->setText(SystemInformationMBS::OSName());
-    fitText(m_STSystemName, 12);
+    TextStyle::FitLabel(m_STSystemName, 12);
 }
 
 void AboutDlg::Event_Open() { Init(); }
@@ -231,9 +223,12 @@ void AboutDlg::Init()
     ok->move(ok->x(), systemName->y() + 32);
     setFixedSize(width(), ok->y() + ok->height() + 20);
 
+    // One line each in a fixed width: a long German line or a large desktop font is shown
+    // smaller rather than cut off.
     for (QLabel *l : {m_STCopyright, m_STVersion, m_STLocalIP, m_STUpdate, m_STemailTo, static_cast<QLabel *>(m_STURL),
                       static_cast<QLabel *>(m_STmailName)})
-        fitText(l, 11);
+        TextStyle::FitLabel(l, 11);
+    TextStyle::FitButton(ok, 11);
 }
 
 } // namespace Velantoris

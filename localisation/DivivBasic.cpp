@@ -4,6 +4,7 @@
 #include "localisation/LanguageTexts.h"
 #include "localisation/ModMenuRecents20140124.h"
 #include "localisation/PrefsDlg.h"
+#include "localisation/QtTranslations.h"
 
 #include "app/DivivMabo.h"
 #include "platform/Exceptions.h"
@@ -130,6 +131,8 @@ void SetLangage()
 
     // The texts of the language, in the order of their table.
     TextTable::ApplyTexts(LanguageTexts::Basic);
+    // Qt's own buttons and dialogs speak the same language.
+    QtTranslations::Apply(Langage);
 
     OKPressed = 1;
     CancelPressed = 2;

@@ -25,19 +25,37 @@
 namespace {
 QPointer<Velantoris::PrefsDlg> theDialog;
 
-// The language popup is 120 pixels wide: a language name longer than that ("Automatique",
-// a large desktop font) is shown in a smaller size rather than under the arrow.
-void fitRows(PopupMenu *popup, int pointSize)
+// A popup has a fixed width: a row longer than that ("Automatique" in the 120 pixels of the
+// language popup, a large desktop font) is shown in a smaller size rather than under the arrow.
+void fitRows(PopupMenu *popup, int pointSize, const QStringList &rows)
 {
-    TextStyle::ShrinkToFit(popup, pointSize, [popup](const QFont &font) {
+    TextStyle::ShrinkToFit(popup, pointSize, [popup, rows](const QFont &font) {
         const QFontMetrics fm(font);
         int widest = 0;
-        for (int i = 0; i < popup->count(); ++i)
-            widest = qMax(widest, fm.horizontalAdvance(popup->itemText(i)));
+        for (const QString &row : rows)
+            widest = qMax(widest, fm.horizontalAdvance(row));
         QStyleOptionComboBox option;
         option.initFrom(popup);
         return popup->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, fm.height()), popup).width();
     });
+}
+
+QStringList rowsOf(const PopupMenu *popup)
+{
+    QStringList rows;
+    for (int i = 0; i < popup->count(); ++i)
+        rows.append(popup->itemText(i));
+    return rows;
+}
+
+// The fixed-size texts that change with the language, fitted to their controls.
+void fitTexts(QPushButton *ok, QPushButton *cancel, QLabel *langage, QLabel *voice, QCheckBox *update)
+{
+    TextStyle::FitButton(ok, 11);
+    TextStyle::FitButton(cancel, 11);
+    TextStyle::FitLabel(langage, 11);
+    TextStyle::FitLabel(voice, 0);
+    TextStyle::FitButton(update, 0);
 }
 
 // Centred in the strip left of the icon.
@@ -126,6 +144,10 @@ PrefsDlg::PrefsDlg()
     // reports clicks, not values set by code.
     connect(m_PPLangage, &PopupMenu::Change, this, Guard::wrap([this] { PPLangage_Change(); }));
     connect(m_PPVoice, &PopupMenu::Change, this, Guard::wrap([this] { PPVoice_Change(); }));
+    // The closed voice popup shows one name, set by code or chosen: that one is fitted (the
+    // longest voice names fit no size in this width).
+    connect(m_PPVoice, &QComboBox::currentTextChanged, this,
+            [this](const QString &name) { fitRows(m_PPVoice, 0, {name}); });
     connect(m_CBPortrait, &QCheckBox::clicked, this, Guard::wrap([this](bool) { CBPortrait_Action(); }));
     connect(m_CBLandscape, &QCheckBox::clicked, this, Guard::wrap([this](bool) { CBLandscape_Action(); }));
 }
@@ -185,7 +207,7 @@ void PrefsDlg::Init()
 
     PopupMenu *langages = notNil(m_PPLangage);
     langages->resize(120, langages->height());
-    fitRows(langages, 11);
+    fitRows(langages, 11, rowsOf(langages));
     const QLabel *icon = notNil(m_ImageWell1);
     centreLeftOf(m_STLangage, icon);
     centreLeftOf(langages, icon);
@@ -193,6 +215,7 @@ void PrefsDlg::Init()
     centreLeftOf(update, icon);
     update->move(update->x(), 14);
     update->show();
+    fitTexts(notNil(m_PBOk), notNil(m_PBCancel), m_STLangage, m_LabelVoice, update);
 }
 
 void PrefsDlg::PPLangage_Change()
@@ -213,12 +236,13 @@ void PrefsDlg::FixeLangage()
     DivivBasic::SetLangage();
     setWindowTitle(DivivBasic::PrefsDlgTitle);
     AutoLangModule::SetPrefsLangage();
-    fitRows(notNil(m_PPLangage), 11);
+    fitRows(notNil(m_PPLangage), 11, rowsOf(m_PPLangage));
     notNil(m_STOrientation)->setText(DivivBasic::STOrientationText);
     notNil(m_CBPortrait)->setText(DivivBasic::CBOrientationPortrait);
     notNil(m_CBLandscape)->setText(DivivBasic::CBOrientationLandscape);
     notNil(m_STLangage)->setText(DivivBasic::STLangageText);
     notNil(m_LabelVoice)->setText(DivivMabo::StrVoiceChoice);
+    fitTexts(notNil(m_PBOk), notNil(m_PBCancel), m_STLangage, m_LabelVoice, notNil(m_CBUpdAtStart));
 }
 
 void PrefsDlg::PPVoice_Change()

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/MW.h"
+#include "controls/TextStyle.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/ModMenuRecents20140124.h"
 #include "platform/Exceptions.h"
@@ -106,6 +107,7 @@ void WRecents::Init()
     QPushButton *erase = notNil(m_PBErase);
     erase->setText(ModMenuRecents20140124::StrEraseFileList);
     erase->resize(erase->width(), 16);
+    TextStyle::FitButton(erase, 10);
     PopupMenu *popup = notNil(m_PPRecents);
     popup->resize(popup->width(), 20);
     QStringList rows{ModMenuRecents20140124::StrFileList};

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/DivivMabo.h"
 #include "app/MW.h"
+#include "controls/TextStyle.h"
 #include "controls/CombiEditNumStd.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/LanguageTexts.h"
@@ -128,6 +129,8 @@ void WTextSize::Resize()
 
     ok->setText(DivivBasic::StrOk);
     cancel->setText(DivivBasic::StrCancel);
+    TextStyle::FitButton(ok, 0);
+    TextStyle::FitButton(cancel, 0);
 }
 
 void WTextSize::CombiEditNumStd1_CValueChanged(CombiEditNumStd *, double value)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QtMath>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -271,15 +272,19 @@ void CombiEditNumStdTest::outline_data()
 {
     QTest::addColumn<bool>("withColour");
     QTest::addColumn<int>("margin");
-    QTest::newRow("colour, margin 3") << true << 3;
-    QTest::newRow("colour, margin 0: square corners") << true << 0;
-    QTest::newRow("no colour") << false << 3;
+    QTest::addColumn<qreal>("scale"); // the screen's scale factor
+    QTest::newRow("colour, margin 3") << true << 3 << 1.0;
+    QTest::newRow("colour, margin 0: square corners") << true << 0 << 1.0;
+    QTest::newRow("no colour") << false << 3 << 1.0;
+    QTest::newRow("colour, scale 1.5") << true << 3 << 1.5;
+    QTest::newRow("colour, scale 2") << true << 3 << 2.0;
 }
 
 void CombiEditNumStdTest::outline()
 {
     QFETCH(bool, withColour);
     QFETCH(int, margin);
+    QFETCH(qreal, scale);
     const QColor red(255, 0, 0);
     CombiEditNumStd *box = makeBox();
     box->DispoLeg = 3;
@@ -289,11 +294,14 @@ void CombiEditNumStdTest::outline()
     else
         box->Resize(margin, 50);
 
-    const QImage image = box->grab().toImage();
-    const int w = box->width(), h = box->height();
-    QCOMPARE(image.size(), QSize(w, h));
+    // Drawn as on a screen of that scale factor, in its pixels.
+    const int w = qRound(box->width() * scale), h = qRound(box->height() * scale);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(box->palette().color(QPalette::Window));
+    box->render(&image);
     const QPoint edges[] = {{w / 2, 0}, {w / 2, h - 1}, {0, h / 2}, {w - 1, h / 2}};
-    const QColor background = image.pixelColor(w / 2, 1); // inside the margin
+    const QColor background = image.pixelColor(w / 2, qCeil(2 * scale)); // inside the margin
     for (const QPoint &p : edges)
         QCOMPARE(image.pixelColor(p), withColour ? red : background);
     // Corner arcs 2M wide: the very corner stays clear unless the margin is 0.

@@ -20,10 +20,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -37,7 +41,8 @@ struct Text {
 // Where each text shows, and its three values.
 // menu:NAME is a menu item's caption; prefs: and about: a control of the dialog or box as
 // the user sees it open; question: the save question on closing a changed document;
-// help: the Help answer; global: a text that a window or message reads when it shows.
+// help: the Help answer; global: a text that a window or message reads when it shows;
+// qt: a standard button of Qt's own, made before the first switch.
 const Text Texts[] = {
     {"menu:FichierMenu", "File", "&Fichier", "Ablage"},
     {"menu:MenuOpen", "Open", "Ouvrir", "Öffnen"},
@@ -152,6 +157,10 @@ const Text Texts[] = {
     {"global:ToolsTitle", "Tools", "Outils", "WK"},
     {"global:StrFonte", "Font", "Fonte", "Schriftart"},
     {"global:StrSoundVolume", "Sound volume", "Volume du son", "Lautstärke"},
+
+    {"qt:Yes", "&Yes", "&Oui", "&Ja"},
+    {"qt:No", "&No", "&Non", "&Nein"},
+    {"qt:Cancel", "Cancel", "Annuler", "Abbrechen"},
 };
 
 QMap<QString, const QString *> globals()
@@ -190,6 +199,8 @@ private:
     MessageBoxRecorder boxes;
     // What the user saw after each switch, by place.
     QMap<int, QMap<QString, QString>> m_seen;
+    // Qt's own buttons, which follow each switch.
+    std::unique_ptr<QDialogButtonBox> m_standardButtons;
 
     // Switches to the language in the preferences dialog as the user does, looks at the
     // dialog before leaving it with Ok, then at the About box, the save question and the
@@ -262,6 +273,10 @@ private:
         const auto g = globals();
         for (auto it = g.cbegin(); it != g.cend(); ++it)
             seen.insert(it.key(), *it.value());
+
+        for (auto [name, button] : {std::pair{"qt:Yes", QDialogButtonBox::Yes}, std::pair{"qt:No", QDialogButtonBox::No},
+                                    std::pair{"qt:Cancel", QDialogButtonBox::Cancel}})
+            seen.insert(name, m_standardButtons->button(button)->text());
         return seen;
     }
 
@@ -270,6 +285,8 @@ private Q_SLOTS:
     {
         Velantoris::StartUpRoutine(*App());
         App()->Event_Open();
+        m_standardButtons = std::make_unique<QDialogButtonBox>(QDialogButtonBox::Yes | QDialogButtonBox::No
+                                                               | QDialogButtonBox::Cancel);
     }
 
     // The first application of the texts at start-up made the About box, the preferences

@@ -142,8 +142,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             // Inside the modal loop: look, then always leave by Cancel so that it ends.
             Velantoris::WTextSize *d = ::WTextSize();
-            QTest::qWaitFor([d] { return d->isActiveWindow(); }, 5000);
-            shown = d->isVisible() && d->isModal();
+            shown = QTest::qWaitFor([d] { return d->isActiveWindow(); }, 5000) && d->isVisible() && d->isModal();
             text = field()->text();
             QTest::mouseClick(d->PBCancel(), Qt::LeftButton);
         });
@@ -357,7 +356,8 @@ private Q_SLOTS:
             message.exec();
             // The window manager gives the focus back to the dialog.
             ::WTextSize()->activateWindow();
-            QTest::qWaitForWindowActive(::WTextSize());
+            if (!QTest::qWaitForWindowActive(::WTextSize()))
+                qWarning("the text-size dialog did not become active again");
             return ++shown, int(MessageBoxSeam::Ok);
         });
         field()->setFocus();

@@ -5,3 +5,7 @@ velantoris_add_test(PrefsDlgTest SOURCES PrefsDlgTest.cpp SOUND ENV "LANG=en_US.
 velantoris_add_test(AboutDlgTest SOURCES AboutDlgTest.cpp)
 velantoris_add_test(WRecentsTest SOURCES WRecentsTest.cpp)
 velantoris_add_test(LanguageSwitchTest SOURCES LanguageSwitchTest.cpp ENV "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8")
+# Every fixed-size text of the main window and the dialogs fits its control, in the three
+# languages and with a larger desktop font; no sound server, so choosing a voice says nothing.
+velantoris_add_test(TextsFitTest SOURCES TextsFitTest.cpp
+  ENV "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8;PULSE_SERVER=unix:/nonexistent/velantoris-no-server;XDG_RUNTIME_DIR=/nonexistent")

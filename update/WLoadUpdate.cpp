@@ -1,5 +1,6 @@
 #include "update/WLoadUpdate.h"
 
+#include "controls/TextStyle.h"
 #include "controls/Utilites_100.h"
 #include "localisation/DivivBasic.h"
 #include "platform/Exceptions.h"
@@ -110,6 +111,10 @@ void WLoadUpdate::Event_Activate()
     m_Result->clear();
     m_LabelUrl->setText(SparkleModule::StrLoadingUpdate);
     m_LabelUrl->update();
+    // Captions in the system font and the current language, fitted to the fixed widths.
+    TextStyle::FitLabel(m_LabelUrl, 0);
+    for (QPushButton *b : {m_PBGo, m_PBCancel, m_PBUpdate})
+        TextStyle::FitButton(b, 0);
     SparkleModule::LoadedFile.reset();
     update();
 }

@@ -16,7 +16,8 @@ auto runModal(QObject *context, const std::function<QDialog *()> &dialog, Comman
               const std::function<void()> &act, const std::function<QAbstractButton *()> &leave, bool &active)
 {
     MW()->activateWindow();
-    QTest::qWaitForWindowActive(MW());
+    if (!QTest::qWaitForWindowActive(MW()))
+        qWarning("runModal: the main window did not become active");
     active = false;
     QTimer::singleShot(0, context, [&] {
         active = QTest::qWaitFor([&] { return dialog()->isActiveWindow(); }, 5000);

@@ -1,0 +1,157 @@
+// Every fixed-size label, button, check box and popup of the main window and the dialogs
+// shows its text whole, in English, French and German, and with a larger desktop font.
+// (The update description dialog starts its page download when shown, and is left out.)
+#include "app/App.h"
+#include "app/MW.h"
+#include "app/StartUp.h"
+#include "localisation/AboutDlg.h"
+#include "localisation/DivivBasic.h"
+#include "localisation/PrefsDlg.h"
+#include "localisation/WRecents.h"
+#include "localisation/WTextSize.h"
+#include "platform/ListBox.h"
+#include "update/WLoadUpdate.h"
+#include "support/AppTestMain.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+
+namespace {
+
+// The room the style draws the control's text in, and the text.
+std::pair<QRect, QString> textRoom(QWidget *w)
+{
+    QStyle *style = w->style();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return {label->contentsRect(), label->text()};
+    if (auto *box = qobject_cast<QCheckBox *>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return {style->subElementRect(QStyle::SE_CheckBoxContents, &option, box), box->text()};
+    }
+    if (auto *button = qobject_cast<QPushButton *>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        if (button->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        return {style->subElementRect(QStyle::SE_PushButtonContents, &option, button), button->text()};
+    }
+    if (auto *popup = qobject_cast<QComboBox *>(w)) {
+        QStyleOptionComboBox option;
+        option.initFrom(popup);
+        option.frame = popup->hasFrame();
+        option.subControls = QStyle::SC_All;
+        return {style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, popup),
+                popup->currentText()};
+    }
+    return {};
+}
+
+// The controls of the window whose text does not fit, each with its text and widths.
+QStringList misfits(QWidget *window)
+{
+    QStringList found;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        const auto [room, text] = textRoom(w);
+        if (text.isEmpty())
+            continue;
+        // A button's "&" marks its shortcut letter and is not drawn.
+        const QString drawn = qobject_cast<QAbstractButton *>(w) ? QString(text).remove(QLatin1Char('&')) : text;
+        const int needed = QFontMetrics(w->font()).horizontalAdvance(drawn);
+        if (needed > room.width())
+            found.append(QStringLiteral("%1 \"%2\" at %3 pt needs %4 pixels, has %5")
+                             .arg(w->objectName(), text)
+                             .arg(w->font().pointSize())
+                             .arg(needed)
+                             .arg(room.width()));
+    }
+    return found;
+}
+
+// Shows the dialog as its command does, so that it takes its texts, and looks at it.
+QStringList misfitsOfDialog(QWidget *dialog)
+{
+    dialog->show();
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog))
+        return {dialog->objectName() + QStringLiteral(" did not become active")};
+    QStringList found = misfits(dialog);
+    dialog->hide();
+    return found;
+}
+
+} // namespace
+
+class TextsFitTest : public QObject {
+    Q_OBJECT
+
+private:
+    MessageBoxRecorder boxes;
+    QFont m_desktopFont;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Velantoris::StartUpRoutine(*App());
+        App()->Event_Open();
+        m_desktopFont = QApplication::font();
+    }
+
+    void cleanup() { QApplication::setFont(m_desktopFont); }
+
+    void everyTextFits_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("fontGrowth"); // points added to the desktop font
+        const char *const tags[] = {"en", "fr", "de"};
+        for (int growth : {0, 4})
+            for (int language : {0, 1, 2})
+                QTest::addRow("%s, desktop font +%d", tags[language], growth) << language << growth;
+    }
+    void everyTextFits()
+    {
+        QFETCH(int, language);
+        QFETCH(int, fontGrowth);
+        QFont font = m_desktopFont;
+        font.setPointSize(QFontInfo(m_desktopFont).pointSize() + fontGrowth);
+        QApplication::setFont(font);
+        DivivBasic::Langage = language;
+        DivivBasic::SetLangage();
+
+        // The main window: the voice label of a voice with a long name, the status line
+        // after a reading was stopped.
+        Velantoris::MW *mw = MW();
+        ListBox *voices = mw->LBVoice();
+        qint32 caribbean = -1;
+        for (qint32 row = 0; row < voices->ListCount(); ++row)
+            if (voices->Cell(row, 1) == QLatin1String("en-029"))
+                caribbean = row;
+        QVERIFY2(caribbean >= 0, "no Caribbean English voice installed");
+        mw->SetTheLangage(caribbean, true);
+        mw->MacSpeech_didFinishSpeaking(false);
+        QStringList found = misfits(mw);
+
+        // The preferences dialog shows the same voice in its popup.
+        ::PrefsDlg()->SpeechIndex = caribbean;
+        found += misfitsOfDialog(::PrefsDlg());
+        found += misfitsOfDialog(::AboutDlg());
+        found += misfitsOfDialog(::WTextSize());
+        found += misfitsOfDialog(::WRecents());
+        found += misfitsOfDialog(::WLoadUpdate());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n"))));
+    }
+};
+
+VELANTORIS_APP_TEST_MAIN(TextsFitTest)
+
+#include "TextsFitTest.moc"
