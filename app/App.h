@@ -115,6 +115,10 @@ public:
     bool AfficheFileError(const FolderItem &f);
     void TrouveFileErreur(const FolderItem &f, qint32 code);
 
+    // Before unsaved changes would be lost, asks whether to save them (Save, Don't Save,
+    // Cancel). False when the user cancels or the save did not happen: the text then stays
+    // as it is. Nothing is asked without unsaved changes.
+    bool SaveChangesFirst();
     bool DoClose();
     // The preferences dialog: fills it, shows it modally and applies or undoes its outcome.
     void DoPrefs();
