@@ -128,6 +128,10 @@ public:
 
     // Hook for refreshing the menus before the close handling decides; nothing to refresh.
     void UpdateMenus();
+    // Before unsaved changes would be lost, asks whether to save them (Save, Don't Save,
+    // Cancel). False when the user cancels or the save did not happen: the text then stays
+    // as it is. Nothing is asked without unsaved changes.
+    bool SaveChangesFirst();
     bool DoClose();
     // The preferences dialog: fills it, shows it modally and applies or undoes its outcome.
     void DoPrefs();

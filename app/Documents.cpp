@@ -40,6 +40,8 @@ bool App::_MenuOpen_Action()
     const std::optional<FolderItem> f = FileDialogSeam::GetOpenFolderItem({MyTextFiles::Text().filter()});
     if (!f)
         return true;
+    if (!SaveChangesFirst())
+        return true;
     // A file that cannot be read leaves the text as it was, changes and all: say why, and
     // keep the changed state, so that quitting still asks before the text is thrown away.
     const qint32 code = ReadFile(*f);
@@ -130,7 +132,12 @@ void App::WriteFile(const FolderItem &f)
 void App::ReadThisFile(const FolderItem &f)
 {
     if (f.exists()) {
-        ReadFile(f);
+        if (!SaveChangesFirst())
+            return;
+        // As for Open: a file that cannot be read leaves the document as it was, and says why.
+        const qint32 code = ReadFile(f);
+        if (code != FolderItem::NoError)
+            TrouveFileErreur(f, code);
         return;
     }
     ModMenuRecents20140124::DeleteRecent(f);
@@ -139,9 +146,9 @@ void App::ReadThisFile(const FolderItem &f)
                            + QStringLiteral(")."));
 }
 
-bool App::DoClose()
+bool App::SaveChangesFirst()
 {
-    bool cancel = false;
+    bool goOn = true;
     if (SomeThingHasChanged) {
         MessageBoxSeam::DialogRequest question;
         question.caution = true;
@@ -158,20 +165,27 @@ bool App::DoClose()
             else
                 WriteFileAs();
             // A save that did not happen (the dialog cancelled, the write failed) keeps the
-            // application open with the text, rather than quitting and losing it.
+            // text where it is, rather than losing it.
             if (m_lastWriteFailed)
-                cancel = true;
+                goOn = false;
             else
                 SomeThingHasChanged = false;
             break;
         case MessageBoxSeam::DialogAnswer::Alternate:
-            SomeThingHasChanged = false;
+            // The changes are dropped only once the text is really replaced or the
+            // application quits: a file that then cannot be read leaves them unsaved.
             break;
         case MessageBoxSeam::DialogAnswer::Cancel:
-            cancel = true;
+            goOn = false;
             break;
         }
     }
+    return goOn;
+}
+
+bool App::DoClose()
+{
+    const bool cancel = !SaveChangesFirst();
     UpdateMenus();
     Quitter = !cancel;
     if (!cancel) {

@@ -51,6 +51,8 @@ Velantoris::MW *MW()
     if (!theWindow) {
         theWindow = new Velantoris::MW;
         theWindow->show();
+        // The keyboard's window from the start, also with the splash in front of it.
+        theWindow->activateWindow();
         theWindow->Event_Open();
     }
     return theWindow;

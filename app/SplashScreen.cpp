@@ -50,8 +50,11 @@ Velantoris::SplashScreen *SplashScreen()
 namespace Velantoris {
 
 SplashScreen::SplashScreen()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
+    // The keyboard stays with the main window while the splash is up, so that its menu
+    // shortcuts and its text area work at once.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     if (const QPixmap *dog = ADog())
         setBackdrop(this, *dog);
     setFixedSize(500, 162);
@@ -105,6 +108,18 @@ bool SplashScreen::Event_MouseDown(int, int)
     return false;
 }
 
+bool SplashScreen::event(QEvent *event)
+{
+    // A platform that activates every window it shows, whatever the window asks for, gets
+    // the keyboard handed back to the main window at once.
+    if (event->type() == QEvent::WindowActivate) {
+        Velantoris::MW *mw = ::MW();
+        if (mw->isVisible())
+            mw->activateWindow();
+    }
+    return QWidget::event(event);
+}
+
 void SplashScreen::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
@@ -115,10 +130,13 @@ void SplashScreen::CacheSplashScreen()
 {
     notNil(TimerSplash())->stop();
     setVisible(false);
+    // The main window is already in front unless something hid it. A window shown
+    // meanwhile (an alert, a dialog) stays in front of it.
     Velantoris::MW *mw = ::MW();
-    mw->setVisible(true);
-    mw->raise();
-    mw->activateWindow();
+    if (!mw->isVisible()) {
+        mw->setVisible(true);
+        mw->activateWindow();
+    }
 }
 
 QRect BackdropCrop(const QSize &picture, const QSize &window)

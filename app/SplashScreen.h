@@ -1,7 +1,7 @@
 #pragma once
 // The splash window: a small frameless window centred on the screen, over the main window,
-// with the product icon, a welcome text and a hint on a backdrop picture. It hides itself
-// after three seconds or at the first click, and leaves the main window in front.
+// with the product icon, a welcome text and a hint on a backdrop picture. It never takes the
+// keyboard from the main window. It hides itself after three seconds or at the first click.
 #include <QPointer>
 #include <QWidget>
 
@@ -27,10 +27,11 @@ public:
 
     void TimerSplash_Action();
     bool Event_MouseDown(int x, int y);
-    // Ends the splash: the timer stops, the window hides, the main window shows in front.
+    // Ends the splash: the timer stops, the window hides, the main window is visible.
     void CacheSplashScreen();
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:

@@ -143,6 +143,12 @@ bool AboutDlg::event(QEvent *event)
     return QDialog::event(event);
 }
 
+void AboutDlg::showEvent(QShowEvent *event)
+{
+    notNil(m_PBOk)->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}
+
 void AboutDlg::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);

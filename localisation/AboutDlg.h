@@ -52,6 +52,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // Every showing starts on Ok, so that Return closes the box.
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Escape: as Ok.
     void reject() override;

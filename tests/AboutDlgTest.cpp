@@ -314,6 +314,46 @@ private Q_SLOTS:
         QVERIFY(box()->STmailName()->text() != QStringLiteral("Brunelvast"));
     }
 
+    // The box opens with the focus on Ok, so that Return closes it: a new box, and a box
+    // whose About text the user typed in last time (which stays editable).
+    void returnPressesOk_data()
+    {
+        QTest::addColumn<bool>("typedInTheText");
+        QTest::newRow("new box") << false;
+        QTest::newRow("typed in the text last time") << true;
+    }
+    void returnPressesOk()
+    {
+        QFETCH(bool, typedInTheText);
+        if (typedInTheText) {
+            QString edited;
+            QVERIFY(runAbout([&] {
+                box()->EFAbout()->setFocus();
+                QTest::keyClicks(box()->EFAbout(), QStringLiteral("typed"));
+                edited = box()->EFAbout()->toPlainText();
+            }));
+            QVERIFY(edited.contains(QStringLiteral("typed")));
+        } else {
+            QPointer<Velantoris::AboutDlg> old = box();
+            old->show();
+            QVERIFY(old->close());
+            QTRY_VERIFY(old.isNull());
+        }
+        QWidget *focused = nullptr;
+        bool closedByReturn = false;
+        QString about;
+        QVERIFY(runAbout([&] {
+            focused = QApplication::focusWidget();
+            if (focused)
+                QTest::keyClick(focused, Qt::Key_Return);
+            closedByReturn = !box()->isVisible();
+            about = box()->EFAbout()->toPlainText();
+        }));
+        QCOMPARE(focused, static_cast<QWidget *>(box()->PBOk()));
+        QVERIFY(closedByReturn);
+        QCOMPARE(about, DivivBasic::AboutStr);
+    }
+
     // Help: the no-help text of the language, with the note icon and no title.
     void helpSaysThereIsNoHelp_data()
     {

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -113,6 +114,35 @@ private:
         openAnswer = p;
         QVERIFY(App()->_MenuOpen_Action());
     }
+    // Opens a file as the user can: through Open, or through its entry in the recent-files
+    // submenu (where it is listed already).
+    void openBy(const QString &entry, const QString &p)
+    {
+        if (entry == QLatin1String("Open")) {
+            open(p);
+            return;
+        }
+        const QString key = QFileInfo(p).dir().dirName() + u':' + QFileInfo(p).fileName();
+        QMenu *recents = MenuRecent() ? MenuRecent()->menu() : nullptr;
+        QVERIFY(recents);
+        for (QAction *e : recents->actions()) {
+            if (e->text() == key && e->menu()) {
+                e->menu()->actions().first()->trigger();
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no recent entry ") + key));
+    }
+
+    static void checkSaveQuestion(const MessageBoxSeam::DialogRequest &q)
+    {
+        QCOMPARE(q.message, DivivBasic::LastWarningBeforeLiving);
+        QCOMPARE(q.explanation, DivivBasic::StrNoSaveWarning);
+        QCOMPARE(q.actionCaption, DivivBasic::StrSave);
+        QCOMPARE(q.alternateCaption, DivivBasic::StrNoSave);
+        QCOMPARE(q.cancelCaption, DivivBasic::StrCancel);
+        QVERIFY(q.caution);
+    }
 
     // Runs the application's event loop to see whether a quit was asked for: the queued
     // request ends it at once with 0; without one it is ended after 200 ms with -7. Running
@@ -185,6 +215,8 @@ private Q_SLOTS:
         saveAnswer.reset();
         App()->QuitDone = false;
         App()->Quitter = false;
+        // No unsaved change is carried over from the case before.
+        App()->SomeThingHasChanged = false;
     }
 
     // A new document has no file: Save asks where, starting on the Desktop with the first
@@ -360,17 +392,18 @@ private Q_SLOTS:
         QCOMPARE(contents(target), text.toUtf8());
     }
 
-    // Open replaces unsaved text without a question and makes the file the document.
+    // Open replaces unsaved text the user chose not to save, and makes the file the document.
     void openingAFile()
     {
         type(QStringLiteral(" unsaved words"));
         QVERIFY(App()->SomeThingHasChanged);
         const QString p = writeFile(QStringLiteral("reports/report.txt"), "Line one\nLine two");
         QFile::remove(App()->PrefFile);
+        boxes.setDialogAnswer(DialogAnswer::Alternate);
         open(p);
         QCOMPARE(openRequests.size(), 1);
         QCOMPARE(openRequests.first().filter, MyTextFiles::Text().filter());
-        QVERIFY(boxes.dialogs.isEmpty());
+        QCOMPARE(boxes.dialogs.size(), 1);
         QVERIFY(boxes.boxes.isEmpty());
         QCOMPARE(ta()->toPlainText(), QStringLiteral("Line one\nLine two"));
         QVERIFY(!App()->SomeThingHasChanged);
@@ -434,6 +467,7 @@ private Q_SLOTS:
                 QSKIP("File permissions do not hold for this user: nothing refuses the read.");
         }
         QFile::remove(App()->PrefFile);
+        boxes.setDialogAnswer(DialogAnswer::Alternate);
         open(chosen);
         permissions.reset();
 
@@ -449,6 +483,7 @@ private Q_SLOTS:
 
         // Quitting asks before the typed text is lost; Cancel keeps it.
         boxes.clear();
+        boxes.setDialogAnswer(DialogAnswer::Cancel);
         QVERIFY(App()->DoClose());
         QCOMPARE(boxes.dialogs.size(), 1);
         QCOMPARE(runUntilQuit(), -7);
@@ -559,13 +594,7 @@ private Q_SLOTS:
         const bool cancelled = closeBy(entry);
 
         QCOMPARE(boxes.dialogs.size(), 1);
-        const MessageBoxSeam::DialogRequest q = boxes.dialogs.first();
-        QCOMPARE(q.message, DivivBasic::LastWarningBeforeLiving);
-        QCOMPARE(q.explanation, DivivBasic::StrNoSaveWarning);
-        QCOMPARE(q.actionCaption, DivivBasic::StrSave);
-        QCOMPARE(q.alternateCaption, DivivBasic::StrNoSave);
-        QCOMPARE(q.cancelCaption, DivivBasic::StrCancel);
-        QVERIFY(q.caution);
+        checkSaveQuestion(boxes.dialogs.first());
         QVERIFY(saveRequests.isEmpty());
         QVERIFY(boxes.boxes.isEmpty());
 
@@ -584,6 +613,99 @@ private Q_SLOTS:
             QVERIFY(boxes.dialogs.isEmpty());
             QCOMPARE(runUntilQuit(), 0);
         }
+    }
+
+    // Replacing the text, through Open or a recent file, asks the question of closing first
+    // when the text has unsaved changes: Save writes it and the file opens, Don't Save opens
+    // the file, Cancel keeps the text, its file and its changed state. Without a change
+    // nothing is asked.
+    void theSaveQuestionBeforeOpening_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<DialogAnswer>("answer");
+        for (const char *entry : {"Open", "recent file"}) {
+            QTest::addRow("%s, Save", entry) << QString::fromLatin1(entry) << true << DialogAnswer::Action;
+            QTest::addRow("%s, Don't Save", entry) << QString::fromLatin1(entry) << true << DialogAnswer::Alternate;
+            QTest::addRow("%s, Cancel", entry) << QString::fromLatin1(entry) << true << DialogAnswer::Cancel;
+            QTest::addRow("%s, no change", entry) << QString::fromLatin1(entry) << false << DialogAnswer::Cancel;
+        }
+    }
+    void theSaveQuestionBeforeOpening()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, changed);
+        QFETCH(DialogAnswer, answer);
+        const QString next = writeFile(QStringLiteral("next.txt"), "next text");
+        open(next);
+        const QString current = writeFile(QStringLiteral("current.txt"), "current");
+        open(current);
+        if (changed)
+            type(QStringLiteral(" changed"));
+        const QString before = ta()->toPlainText();
+        boxes.clear();
+        boxes.setDialogAnswer(answer);
+
+        openBy(entry, next);
+
+        QCOMPARE(boxes.dialogs.size(), changed ? 1 : 0);
+        if (changed)
+            checkSaveQuestion(boxes.dialogs.first());
+        QVERIFY(saveRequests.isEmpty());
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(contents(current), QByteArray(answer == DialogAnswer::Action && changed ? "current changed" : "current"));
+        const bool kept = changed && answer == DialogAnswer::Cancel;
+        QCOMPARE(ta()->toPlainText(), kept ? before : QStringLiteral("next text"));
+        QCOMPARE(App()->SomeThingHasChanged, kept);
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), kept ? current : next);
+        QCOMPARE(runUntilQuit(), -7);
+    }
+
+    // Save in that question for a document without a file goes through the save dialog;
+    // when the save does not happen, nothing is opened and the text stays, unsaved.
+    void saveBeforeOpeningANewDocument_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("target"); // empty: the dialog is cancelled
+        QTest::addColumn<bool>("saved");
+        for (const char *entry : {"Open", "recent file"}) {
+            QTest::addRow("%s, written", entry) << QString::fromLatin1(entry) << QStringLiteral("new-doc.txt") << true;
+            QTest::addRow("%s, dialog cancelled", entry) << QString::fromLatin1(entry) << QString() << false;
+            QTest::addRow("%s, write fails", entry)
+                << QString::fromLatin1(entry) << QStringLiteral("missing-folder/new-doc.txt") << false;
+        }
+    }
+    void saveBeforeOpeningANewDocument()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, target);
+        QFETCH(bool, saved);
+        const QString next = writeFile(QStringLiteral("next.txt"), "next text");
+        open(next);
+        DivivMabo::CurrentFolderItem.reset(); // as a document that was never saved
+        replaceText(QStringLiteral("new words"));
+        if (!target.isEmpty())
+            saveAnswer = path(target);
+        boxes.setDialogAnswer(DialogAnswer::Action);
+
+        openBy(entry, next);
+
+        QCOMPARE(boxes.dialogs.size(), 1);
+        QCOMPARE(saveRequests.size(), 1);
+        if (saved) {
+            QCOMPARE(contents(path(target)), QByteArray("new words"));
+            QCOMPARE(ta()->toPlainText(), QStringLiteral("next text"));
+            QVERIFY(!App()->SomeThingHasChanged);
+            QCOMPARE(DivivMabo::CurrentFolderItem->path(), next);
+            QVERIFY(boxes.boxes.isEmpty());
+        } else {
+            QCOMPARE(ta()->toPlainText(), QStringLiteral("new words"));
+            QVERIFY(App()->SomeThingHasChanged);
+            QVERIFY(!DivivMabo::CurrentFolderItem);
+            QCOMPARE(boxes.boxTexts(), target.isEmpty() ? QStringList()
+                                                         : QStringList{QStringLiteral("La sauvegarde a échoué.")});
+        }
+        QCOMPARE(runUntilQuit(), -7);
     }
 
     // Save in the question for a document that has no file yet goes through the save

@@ -12,6 +12,7 @@
 #include "platform/FileDialogSeam.h"
 #include "platform/ListBox.h"
 #include "support/AppTestMain.h"
+#include "support/FilePermissions.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PreferencesFileLines.h"
 
@@ -182,9 +183,11 @@ private Q_SLOTS:
         FileDialogSeam::setSaveResponder({});
     }
 
-    // Every test starts in English with an empty list, as the erase command leaves it.
+    // Every test starts in English with an empty list, as the erase command leaves it, and
+    // without unsaved changes.
     void init()
     {
+        App()->SomeThingHasChanged = false;
         setLanguage(0);
         Recents::NbrRecents = 0;
         MW()->LBRecents()->DeleteAllRows();
@@ -192,6 +195,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         boxes.clear();
         boxes.setBoxAnswer(MessageBoxSeam::Ok);
+        boxes.setDialogAnswer(MessageBoxSeam::DialogAnswer::Cancel);
         openAnswer.reset();
         saveAnswer.reset();
     }
@@ -277,6 +281,7 @@ private Q_SLOTS:
         // The text as a menu shows it: shortcut marks taken out.
         QCOMPARE(e->iconText(), QStringLiteral("R&D:notes & plans.txt"));
         MW()->TA()->setPlainText(QStringLiteral("other"));
+        boxes.setDialogAnswer(MessageBoxSeam::DialogAnswer::Alternate);
         qobject_cast<SubMenu *>(e->menu()->actions().at(0))->trigger();
         QCOMPARE(MW()->TA()->toPlainText(), QStringLiteral("the notes"));
         QVERIFY(boxes.boxes.isEmpty());
@@ -320,7 +325,8 @@ private Q_SLOTS:
         QVERIFY(boxes.boxes.isEmpty());
     }
 
-    // The open command reads the file; the list and the preferences file stay as they are.
+    // The open command reads the file, once the user chose not to save the changed text;
+    // the list and the preferences file stay as they are.
     void reopeningFromTheSubmenu()
     {
         const QString x = writeFile(QStringLiteral("Docs/x.txt"), "the x text");
@@ -329,6 +335,7 @@ private Q_SLOTS:
         open(y);
         MW()->TA()->insertPlainText(QStringLiteral(" unsaved"));
         QFile::remove(App()->PrefFile);
+        boxes.setDialogAnswer(MessageBoxSeam::DialogAnswer::Alternate);
 
         command(QStringLiteral("Docs:x.txt"), 0)->trigger();
 
@@ -336,7 +343,7 @@ private Q_SLOTS:
         QVERIFY(!App()->SomeThingHasChanged);
         QCOMPARE(DivivMabo::CurrentFolderItem->path(), x);
         QVERIFY(boxes.boxes.isEmpty());
-        QVERIFY(boxes.dialogs.isEmpty());
+        QCOMPARE(boxes.dialogs.size(), 1);
         QCOMPARE(paths(), (QStringList{x, y}));
         QVERIFY(!QFileInfo::exists(App()->PrefFile));
         checkSubmenu({QStringLiteral("Docs:x.txt"), QStringLiteral("Docs:y.txt")});
@@ -380,6 +387,52 @@ private Q_SLOTS:
         } else {
             checkSubmenu({QStringLiteral("Old:kept.txt")});
         }
+    }
+
+    // A listed file that is there but cannot be read: the file-error message Open shows
+    // for it; the text, its file and its changed state stay, and so does the entry.
+    void anUnreadableFileSaysWhy_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << true << QStringLiteral("folder.txt") << QStringLiteral("Invalid name or file already exist.");
+        QTest::newRow("no read permission") << false << QStringLiteral("locked.txt") << QStringLiteral("Access denied.");
+    }
+    void anUnreadableFileSaysWhy()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString unreadable = writeFile(QStringLiteral("Shelf/") + name, "unreadable");
+        const QString current = writeFile(QStringLiteral("Shelf/current.txt"), "current");
+        open(unreadable);
+        open(current);
+        MW()->TA()->moveCursor(QTextCursor::End);
+        MW()->TA()->insertPlainText(QStringLiteral(" edited"));
+        std::optional<FilePermissionsApply> permissions;
+        if (folder) {
+            QVERIFY(QFile::remove(unreadable));
+            QVERIFY(QDir().mkpath(unreadable));
+        } else {
+            QVERIFY(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+            permissions.emplace();
+            QFile probe(unreadable);
+            if (probe.open(QIODevice::ReadOnly))
+                QSKIP("File permissions do not hold for this user: nothing refuses the read.");
+        }
+        boxes.setDialogAnswer(MessageBoxSeam::DialogAnswer::Alternate);
+
+        command(QStringLiteral("Shelf:") + name, 0)->trigger();
+        permissions.reset();
+
+        QCOMPARE(boxes.boxTexts(), QStringList{name + u'\n' + reason});
+        QCOMPARE(boxes.boxes.first().style, int(MessageBoxSeam::IconCaution));
+        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Warning !"));
+        QCOMPARE(MW()->TA()->toPlainText(), QStringLiteral("current edited"));
+        QVERIFY(App()->SomeThingHasChanged);
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), current);
+        QCOMPARE(paths(), (QStringList{current, unreadable}));
     }
 
     void withdrawingFromTheList_data()

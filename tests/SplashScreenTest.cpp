@@ -6,12 +6,16 @@
 #include "app/MW.h"
 #include "app/SplashScreen.h"
 #include "app/StartUp.h"
+#include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
 #include "platform/Exceptions.h"
+#include "platform/FileDialogSeam.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QDir>
+#include <QAction>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
@@ -252,6 +256,65 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() >= 2850, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(MW()->isVisible());
         QTRY_VERIFY(MW()->isActiveWindow());
+    }
+
+    // While the splash is up the keyboard stays with the main window: it is the active
+    // window and its menu shortcuts work.
+    void theKeyboardStaysWithTheMainWindow()
+    {
+        MW()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MW()));
+        Velantoris::SplashScreen *s = SplashScreen();
+        // Without its timer, so that it is still up for the checks however slow the machine.
+        s->setVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        QTRY_COMPARE(QApplication::activeWindow(), MW());
+        QCOMPARE(QGuiApplication::focusWindow(), MW()->windowHandle());
+
+        int openDialogs = 0;
+        FileDialogSeam::setOpenResponder([&](const FileDialogSeam::OpenRequest &) {
+            ++openDialogs;
+            return std::optional<QString>();
+        });
+        QTest::keySequence(QApplication::activeWindow(), MenuOpen()->shortcut());
+        FileDialogSeam::setOpenResponder({});
+        QCOMPARE(openDialogs, 1);
+        QVERIFY(s->isVisible());
+        s->CacheSplashScreen();
+    }
+
+    // A window the application shows while the splash is up (an alert of the update check,
+    // a dialog) is still the active window once the splash has ended.
+    void aWindowShownMeanwhileStaysInFront_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("dialog, click") << false << true;
+        QTest::newRow("dialog, timer") << false << false;
+        QTest::newRow("modal alert, timer") << true << false;
+    }
+    void aWindowShownMeanwhileStaysInFront()
+    {
+        QFETCH(bool, modal);
+        QFETCH(bool, byClick);
+        MW()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MW()));
+        showAgain();
+        Velantoris::SplashScreen *s = SplashScreen();
+        QMessageBox alert(QMessageBox::Warning, QString(), QStringLiteral("The update check failed"));
+        if (modal)
+            alert.open();
+        else
+            alert.show();
+        QVERIFY(QTest::qWaitForWindowActive(&alert));
+        if (byClick)
+            QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            s->TimerSplash_Action();
+        QCoreApplication::processEvents();
+        QVERIFY(!s->isVisible());
+        QVERIFY(MW()->isVisible());
+        QCOMPARE(QApplication::activeWindow(), &alert);
     }
 };
 
