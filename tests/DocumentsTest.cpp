@@ -730,11 +730,11 @@ private Q_SLOTS:
         QTest::newRow("two lines joined") << QByteArray("a\r\nb\nc\rd") << QStringLiteral("Backspace at the third line")
                                           << QByteArray("a\r\nbc\rd");
         QTest::newRow("typed at both ends") << QByteArray("a\r\nb\nc\rd\xe2\x80\xa9" "e") << QStringLiteral("typed at both ends")
-                                            << QByteArray("Xa\r\nb\nc\rd\xe2\x80\xa9" "eY");
+                                            << QByteArray("xa\r\nb\nc\rd\xe2\x80\xa9" "ey");
         QTest::newRow("lines pasted") << QByteArray("a\rb\nc") << QStringLiteral("lines pasted after the first character")
                                       << QByteArray("aX\rY\rb\nc");
         QTest::newRow("Latin-1 line feeds") << QByteArray("\xe9\r\n\xe8\n\xe0\n") << QStringLiteral("typed at both ends")
-                                            << QByteArray("X\xe9\r\n\xe8\n\xe0\nY");
+                                            << QByteArray("x\xe9\r\n\xe8\n\xe0\ny");
         QTest::newRow("text size changed") << QByteArray("a\r\nb\nc") << QStringLiteral("text size changed")
                                            << QByteArray("a\r\nb\nc!");
     }
@@ -759,9 +759,9 @@ private Q_SLOTS:
             QTest::keyClick(ta(), Qt::Key_Backspace);
         } else if (edit == QLatin1String("typed at both ends")) {
             ta()->moveCursor(QTextCursor::Start);
-            QTest::keyClick(ta(), Qt::Key_X, Qt::ShiftModifier);
+            QTest::keyClick(ta(), Qt::Key_X);
             ta()->moveCursor(QTextCursor::End);
-            QTest::keyClick(ta(), Qt::Key_Y, Qt::ShiftModifier);
+            QTest::keyClick(ta(), Qt::Key_Y);
         } else if (edit == QLatin1String("lines pasted after the first character")) {
             c.setPosition(1);
             ta()->setTextCursor(c);
