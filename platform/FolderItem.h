@@ -24,18 +24,16 @@ public:
     };
 
     FolderItem() = default;
+    // A name of the path that does not exist but holds U+FFFD (a name that is not UTF-8,
+    // as Qt shows it) stands for the entry of its folder shown that way, when exactly one is.
     explicit FolderItem(const QString &path);
 
-    // A path whose names do not exist but hold U+FFFD (a name that is not UTF-8, as Qt
-    // shows it) is the one entry of its folder shown that way, when there is exactly one.
     // The item for an absolute path, with LastErrorCode 0 when it exists, 101 when it does
     // not, 100 when its folder does not exist either; nothing for a path that names no item.
     static std::optional<FolderItem> GetFolderItem(const QString &path);
 
     QString absolutePath() const;  // a folder's path ends with the separator "/"
     QString path() const { return m_path; }
-    // The path as the file system knows it.
-    QByteArray nativePath() const { return m_native; }
     // Whether path() names the file: false for a path that is not UTF-8.
     bool pathIsText() const;
     QString name() const;
