@@ -57,14 +57,17 @@ QByteArray encode(const QString &text, bool latin1, const QByteArray &original)
 QList<LineBreak> lineBreaksOf(const QString &text)
 {
     QList<LineBreak> breaks;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        switch (text.at(i).unicode()) {
+    const char16_t *begin = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *end = begin + text.size();
+    for (const char16_t *c = begin; c < end; ++c) {
+        if (*c > u'\r' && *c < QChar::ParagraphSeparator)
+            continue; // nearly every character: the test that keeps a long text quick
+        switch (*c) {
         case u'\n': breaks << LineBreak::Lf; break;
         case u'\r':
-            if (i + 1 < size && text.at(i + 1) == u'\n') {
+            if (c + 1 < end && c[1] == u'\n') {
                 breaks << LineBreak::CrLf;
-                ++i;
+                ++c;
             } else {
                 breaks << LineBreak::Cr;
             }
