@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class DocumentLineBreaks;
 class PrinterGraphics;
 class QPixmap;
 class QPrinter;
@@ -164,6 +165,8 @@ private:
     // so that saving an unchanged document writes back exactly what was read.
     QByteArray m_documentBytes;
     bool m_documentIsLatin1 = false;
+    // Each line break of the text as the file holds it; none for a text no file gave.
+    QPointer<DocumentLineBreaks> m_lineBreaks;
     bool m_lastWriteFailed = false;
 };
 

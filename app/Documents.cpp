@@ -3,6 +3,7 @@
 #include "app/App.h"
 
 #include "app/DivivMabo.h"
+#include "app/DocumentLineBreaks.h"
 #include "app/DocumentText.h"
 #include "app/FileTypes.h"
 #include "app/MW.h"
@@ -23,15 +24,6 @@ namespace {
 QPlainTextEdit *documentArea()
 {
     return notNil(notNil(::MW())->TA());
-}
-
-// The text as the user sees it: raw, so that non-breaking spaces stay what they are, with
-// the paragraph breaks of the editor turned back into line feeds.
-QString documentTextOf(QPlainTextEdit *ta)
-{
-    QString text = ta->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
 }
 } // namespace
 
@@ -62,7 +54,9 @@ qint32 App::ReadFile(const FolderItem &f)
         return file.LastErrorCode != FolderItem::NoError ? file.LastErrorCode : -1;
     DocumentText::Decoded decoded = DocumentText::decode(*bytes);
     QPlainTextEdit *ta = documentArea();
+    delete m_lineBreaks;
     ta->setPlainText(decoded.text);
+    m_lineBreaks = new DocumentLineBreaks(ta->document(), DocumentText::lineBreaksOf(decoded.text));
     ta->document()->setModified(false);
     m_documentBytes = std::move(*bytes);
     m_documentIsLatin1 = decoded.latin1;
@@ -106,10 +100,16 @@ void App::WriteFileAs()
 void App::WriteFile(const FolderItem &f)
 {
     QPlainTextEdit *ta = documentArea();
-    // An unchanged document goes back byte for byte as it was read.
-    const QByteArray data = ta->document()->isModified() || m_documentBytes.isNull()
-                                ? DocumentText::encode(documentTextOf(ta), m_documentIsLatin1, m_documentBytes)
-                                : m_documentBytes;
+    // An unchanged document goes back byte for byte as it was read; a changed one with
+    // every line break the edits left as it was read, and those typed as the first one.
+    const DocumentText::LineBreak typed = DocumentText::typedLineBreakFor(m_documentBytes);
+    QByteArray data = m_documentBytes;
+    if (ta->document()->isModified() || m_documentBytes.isNull()) {
+        const QString text = DocumentText::withLineBreaks(
+            ta->document()->toRawText(), m_lineBreaks ? m_lineBreaks->breaks() : QList<DocumentText::LineBreak>(),
+            typed);
+        data = DocumentText::encode(text, m_documentIsLatin1, m_documentBytes);
+    }
     FolderItem file = f;
     // A document in a folder that refuses new files can still be saved over itself.
     if (!file.WriteAll(data, true) || file.LastErrorCode != FolderItem::NoError) {
@@ -119,6 +119,8 @@ void App::WriteFile(const FolderItem &f)
     }
     m_lastWriteFailed = false;
     m_documentBytes = data;
+    if (m_lineBreaks)
+        m_lineBreaks->settle(typed);
     ta->document()->setModified(false);
     SomeThingHasChanged = false;
     notNil(::MenuSave())->setVisible(false);

@@ -128,11 +128,12 @@ void AddInRecents(const FolderItem &f, bool rebuildMenu)
 {
     const QString key = KeyOf(f);
     qint32 index = -1;
-    // The preferences file keeps one path a line: a path holding a line break (legal on
-    // Linux) would spill onto the next line and shift every value after it.
+    // The preferences file keeps one path a line, as UTF-8 text: a path holding a line
+    // break (legal on Linux) would spill onto the next line and shift every value after
+    // it, and a path that is not UTF-8 would come back as another name.
     const QString path = f.absolutePath();
-    const bool fitsOneLine = !path.contains(u'\n') && !path.contains(u'\r');
-    if (fitsOneLine && NoEntryExists(key, index)) {
+    const bool keepable = !path.contains(u'\n') && !path.contains(u'\r') && f.pathIsText();
+    if (keepable && NoEntryExists(key, index)) {
         ListBox *list = recents();
         list->AddRow(QString());
         list->SetCell(list->LastIndex(), 0, key);

@@ -3,13 +3,161 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const QChar Replacement(QChar::ReplacementCharacter);
+
+// The folder part and the name part of a native path ("/" for a name at the root).
+QByteArray folderOf(const QByteArray &native)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : native.left(slash);
+}
+QByteArray nameOf(const QByteArray &native)
+{
+    return native.mid(native.lastIndexOf('/') + 1);
+}
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The entries of a folder, as bytes; "." and ".." left out.
+QList<QByteArray> entriesOf(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent *e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// The bytes of a clean absolute path. A name that does not exist as written but holds
+// U+FFFD stands for the one entry of its folder that Qt shows that way, if there is one.
+QByteArray nativeOf(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (!path.contains(Replacement))
+        return encoded;
+    struct stat st;
+    if (::lstat(encoded.constData(), &st) == 0)
+        return encoded;
+    QByteArray native("/");
+    for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QByteArray next = joined(native, QFile::encodeName(name));
+        if (name.contains(Replacement) && ::lstat(next.constData(), &st) != 0) {
+            QList<QByteArray> matches;
+            for (const QByteArray &entry : entriesOf(native)) {
+                if (QFile::decodeName(entry) == name)
+                    matches << entry;
+            }
+            if (matches.size() == 1)
+                next = joined(native, matches.first());
+        }
+        native = next;
+    }
+    return native;
+}
+
+// Six letters: the temporary names of a write are the file's name, "." and these.
+constexpr qsizetype TemporarySuffixLength = 6;
+bool isTemporaryLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A new file beside target, for writing; -1 with errno set when the folder refuses it.
+int createTemporary(const QByteArray &target, mode_t mode, QByteArray *name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray candidate = target + '.';
+        for (qsizetype i = 0; i < TemporarySuffixLength; ++i) {
+            const int n = int(QRandomGenerator::global()->bounded(52));
+            candidate += char(n < 26 ? 'A' + n : 'a' + n - 26);
+        }
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            *name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// Writes every byte, or fails with errno set (a short write is a failure too).
+bool writeWhole(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Syncs and closes, keeping the first failure's errno.
+bool syncAndClose(int fd)
+{
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced)
+        errno = syncError;
+    return synced && closed;
+}
+
+// Where a write of the path lands: the file a symbolic link leads to, not the link.
+QByteArray writeTargetOf(const QByteArray &native)
+{
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return native;
+    char resolved[PATH_MAX];
+    if (::realpath(native.constData(), resolved))
+        return QByteArray(resolved);
+    return native;
+}
+} // namespace
 
 FolderItem::FolderItem(const QString &path)
     : m_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+    , m_native(nativeOf(m_path))
 {
+}
+
+FolderItem FolderItem::fromNative(const QByteArray &native)
+{
+    FolderItem item;
+    item.m_native = native;
+    item.m_path = QFile::decodeName(native);
+    return item;
 }
 
 QString FolderItem::absolutePath() const
@@ -19,9 +167,14 @@ QString FolderItem::absolutePath() const
     return m_path;
 }
 
+bool FolderItem::pathIsText() const
+{
+    return QFile::encodeName(m_path) == m_native;
+}
+
 QString FolderItem::name() const
 {
-    return QFileInfo(m_path).fileName();
+    return QFile::decodeName(nameOf(m_native));
 }
 
 QString FolderItem::displayName() const
@@ -31,22 +184,26 @@ QString FolderItem::displayName() const
 
 bool FolderItem::exists() const
 {
-    return !m_path.isEmpty() && QFileInfo::exists(m_path);
+    struct stat st;
+    return !m_native.isEmpty() && ::stat(m_native.constData(), &st) == 0;
 }
 
 bool FolderItem::isDirectory() const
 {
-    return QFileInfo(m_path).isDir();
+    struct stat st;
+    return !m_native.isEmpty() && ::stat(m_native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 FolderItem FolderItem::parent() const
 {
-    return FolderItem(QFileInfo(m_path).absolutePath());
+    return fromNative(folderOf(m_native));
 }
 
 FolderItem FolderItem::child(const QString &name) const
 {
-    return FolderItem(QDir(m_path).filePath(name));
+    if (QDir::isAbsolutePath(name))
+        return FolderItem(name);
+    return fromNative(joined(m_native, QFile::encodeName(name)));
 }
 
 bool FolderItem::createAsFolder()
@@ -81,7 +238,8 @@ int FolderItem::ErrorCodeFor(int systemError)
     case EROFS: return AccessDenied;
     case ENOMEM:
     case ENOSPC:
-    case EDQUOT: return NotEnoughMemory;
+    case EDQUOT:
+    case EFBIG: return NotEnoughMemory;
     case EBUSY:
     case ETXTBSY:
     case EAGAIN: return FileInUse;
@@ -96,21 +254,37 @@ int FolderItem::ErrorCodeFor(int systemError)
 std::optional<QByteArray> FolderItem::ReadAll()
 {
     LastErrorCode = NoError;
-    QFile file(m_path);
-    errno = 0;
-    if (QFileInfo(m_path).isDir()) {
+    if (isDirectory()) {
         LastErrorCode = InvalidName;
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(m_native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         LastErrorCode = ErrorCodeFor(errno ? errno : ENOENT);
         return std::nullopt;
     }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        LastErrorCode = ErrorCodeFor(errno ? errno : EIO);
-        return std::nullopt;
+    struct stat st;
+    // One byte more than the size, so that the read that finds the end needs no new room.
+    QByteArray data(::fstat(fd, &st) == 0 && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 4096,
+                    Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == data.size())
+            data.resize(data.size() * 2);
+        const ssize_t n = ::read(fd, data.data() + used, size_t(data.size() - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            LastErrorCode = ErrorCodeFor(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        used += n;
     }
+    ::close(fd);
+    data.truncate(used);
     return data;
 }
 
@@ -125,21 +299,75 @@ bool FolderItem::WriteAll(const QByteArray &data, bool inPlaceFallback)
         LastErrorCode = InvalidName;
         return false;
     }
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(inPlaceFallback);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        LastErrorCode = ErrorCodeFor(errno ? errno : EACCES);
+    const QByteArray target = writeTargetOf(m_native);
+    struct stat old;
+    const bool replacing = ::stat(target.constData(), &old) == 0;
+    QByteArray temporary;
+    // A replaced file keeps its permissions; a new one gets the usual ones.
+    const int fd = createTemporary(target, replacing ? 0600 : 0666, &temporary);
+    if (fd < 0) {
+        const int error = errno;
+        if (inPlaceFallback && replacing && (error == EACCES || error == EPERM)) {
+            if (fromNative(target).writeInPlace(data))
+                return true;
+            LastErrorCode = ErrorCodeFor(errno ? errno : EIO);
+            return false;
+        }
+        LastErrorCode = ErrorCodeFor(error);
         return false;
     }
-    if (file.write(data) != data.size()) {
-        LastErrorCode = ErrorCodeFor(errno ? errno : EIO);
-        file.cancelWriting();
-        return false;
+    if (replacing)
+        ::fchmod(fd, old.st_mode & 07777);
+    int error = 0;
+    if (!writeWhole(fd, data)) {
+        error = errno ? errno : EIO;
+        ::close(fd);
+    } else if (!syncAndClose(fd) || ::rename(temporary.constData(), target.constData()) != 0) {
+        error = errno ? errno : EIO;
     }
-    if (!file.commit()) {
-        LastErrorCode = ErrorCodeFor(errno ? errno : EIO);
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        LastErrorCode = ErrorCodeFor(error);
         return false;
     }
     return true;
+}
+
+bool FolderItem::writeInPlace(const QByteArray &data)
+{
+    const int fd = ::open(m_native.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The room for the whole content first: without it not one byte is changed.
+    if (!data.isEmpty()) {
+        const int reserved = ::posix_fallocate(fd, 0, off_t(data.size()));
+        if (reserved != 0) {
+            ::close(fd);
+            errno = reserved;
+            return false;
+        }
+    }
+    if (!writeWhole(fd, data) || ::ftruncate(fd, off_t(data.size())) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    return syncAndClose(fd);
+}
+
+void FolderItem::RemoveTemporaryLeftovers() const
+{
+    const QByteArray prefix = nameOf(m_native) + '.';
+    const QByteArray folder = folderOf(m_native);
+    for (const QByteArray &entry : entriesOf(folder)) {
+        if (entry.size() != prefix.size() + TemporarySuffixLength || !entry.startsWith(prefix))
+            continue;
+        if (!std::all_of(entry.cbegin() + prefix.size(), entry.cend(), isTemporaryLetter))
+            continue;
+        const QByteArray path = joined(folder, entry);
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.constData());
+    }
 }

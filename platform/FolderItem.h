@@ -2,6 +2,10 @@
 // A file or folder of the file system, as a small value: its path, whether it exists, its
 // display name, its parent and children, and the code of the last failure of an operation
 // on it (ErrorCode; any other number is a system error of another kind).
+//
+// The file system names files by bytes, which need not be UTF-8 (names from old disks and
+// archives often are not). The item keeps those bytes and reads and writes through them;
+// its QString path is the name as shown, which for such a name does not lead back to it.
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -20,6 +24,8 @@ public:
     };
 
     FolderItem() = default;
+    // A name of the path that does not exist but holds U+FFFD (a name that is not UTF-8,
+    // as Qt shows it) stands for the entry of its folder shown that way, when exactly one is.
     explicit FolderItem(const QString &path);
 
     // The item for an absolute path, with LastErrorCode 0 when it exists, 101 when it does
@@ -28,6 +34,8 @@ public:
 
     QString absolutePath() const;  // a folder's path ends with the separator "/"
     QString path() const { return m_path; }
+    // Whether path() names the file: false for a path that is not UTF-8.
+    bool pathIsText() const;
     QString name() const;
     QString displayName() const;
     bool exists() const;
@@ -38,11 +46,17 @@ public:
 
     // The whole content; nothing when the file cannot be read (LastErrorCode says why).
     std::optional<QByteArray> ReadAll();
-    // Replaces the whole file: written to a temporary file first and put in place only
-    // after a successful close, so a failure never leaves a torn file. With inPlaceFallback,
-    // a file whose folder refuses the temporary file (a read-only folder holding a writable
-    // file) is written in place instead, which can tear it on a failure but saves it.
+    // Replaces the whole file: written to a temporary file beside it (every write checked,
+    // then synced to the disk) and put in place only when all of it was written, so a
+    // failure (a full disk, a file-size limit) leaves the old file as it was. With
+    // inPlaceFallback, a file whose folder refuses the temporary file (a read-only folder
+    // holding a writable file) is written in place instead, once the room for the whole new
+    // content is reserved: a full disk refuses before any byte is changed. Only a crash in
+    // the middle of that road can tear the file.
     bool WriteAll(const QByteArray &data, bool inPlaceFallback = false);
+    // Removes the temporary files that writes of this file left when the process was killed
+    // before putting them in place: the name, ".", six letters. Nothing else is touched.
+    void RemoveTemporaryLeftovers() const;
 
     // The code for a system error number of a failed open, read or write.
     static int ErrorCodeFor(int systemError);
@@ -50,5 +64,9 @@ public:
     int LastErrorCode = NoError;
 
 private:
+    static FolderItem fromNative(const QByteArray &native);
+    bool writeInPlace(const QByteArray &data);
+
     QString m_path;
+    QByteArray m_native;
 };

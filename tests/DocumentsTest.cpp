@@ -11,6 +11,7 @@
 #include "platform/ListBox.h"
 #include "support/AppTestMain.h"
 #include "support/FilePermissions.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PreferencesFileLines.h"
 
@@ -27,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using DialogAnswer = MessageBoxSeam::DialogAnswer;
 Q_DECLARE_METATYPE(MessageBoxSeam::DialogAnswer)
@@ -804,6 +808,13 @@ private Q_SLOTS:
         QTest::newRow("Windows line breaks") << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n");
         QTest::newRow("Windows line breaks, Latin-1") << QByteArray("\xe9t\xe9\r\nhiver\r\n") << QString();
         QTest::newRow("old Mac line breaks") << QByteArray("one\rtwo\r") << QStringLiteral("one\ntwo\n");
+        QTest::newRow("mixed line breaks") << QByteArray("first\r\nsecond\nthird\rfourth\n\r\n")
+                                           << QStringLiteral("first\nsecond\nthird\nfourth\n\n");
+        QTest::newRow("mixed line breaks, Latin-1") << QByteArray("\xe9t\xe9\n\r\nhiver\r\r\n") << QString();
+        QTest::newRow("binary bytes around line feeds") << QByteArray("\x01\n\xff\x02\r\x03\n\n\x04") << QString();
+        QTest::newRow("paragraph separator and frame marks")
+            << QByteArray("a\xe2\x80\xa9" "b\xef\xb7\x90" "c\xef\xb7\x91" "d\ne") << QStringLiteral("a\nb\nc\nd\ne");
+        QTest::newRow("line separator and next line") << QByteArray("a\xe2\x80\xa8" "b\xc2\x85" "c\x0b\x0c") << QString();
     }
     void documentsThatAreNotPlainUtf8()
     {
@@ -824,6 +835,170 @@ private Q_SLOTS:
         saveAnswer = path(QStringLiteral("odd-edited.txt"));
         QVERIFY(App()->_MenuSaveAs_Action());
         QCOMPARE(contents(path(QStringLiteral("odd-edited.txt"))), bytes + "!");
+    }
+
+    // The user's edits, by the keys and commands of the text area; every line break they do
+    // not touch is written back as it was read, and a typed one takes the first one's form.
+    void anEditKeepsTheLineBreaksItDidNotTouch_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("Enter at the end") << QByteArray("a\r\nb\nc") << QStringLiteral("Enter at the end") << QByteArray("a\r\nb\nc\r\nd");
+        QTest::newRow("Enter without a line break before")
+            << QByteArray("abc") << QStringLiteral("Enter at the end") << QByteArray("abc\nd");
+        QTest::newRow("Enter in a line") << QByteArray("ab\rcd\ne") << QStringLiteral("Enter after the first character")
+                                         << QByteArray("a\rb\rcd\ne");
+        QTest::newRow("two lines joined") << QByteArray("a\r\nb\nc\rd") << QStringLiteral("Backspace at the third line")
+                                          << QByteArray("a\r\nbc\rd");
+        QTest::newRow("typed at both ends") << QByteArray("a\r\nb\nc\rd\xe2\x80\xa9" "e") << QStringLiteral("typed at both ends")
+                                            << QByteArray("xa\r\nb\nc\rd\xe2\x80\xa9" "ey");
+        QTest::newRow("lines pasted") << QByteArray("a\rb\nc") << QStringLiteral("lines pasted after the first character")
+                                      << QByteArray("aX\rY\rb\nc");
+        QTest::newRow("Latin-1 line feeds") << QByteArray("\xe9\r\n\xe8\n\xe0\n") << QStringLiteral("typed at both ends")
+                                            << QByteArray("x\xe9\r\n\xe8\n\xe0\ny");
+        QTest::newRow("text size changed") << QByteArray("a\r\nb\nc") << QStringLiteral("text size changed")
+                                           << QByteArray("a\r\nb\nc!");
+    }
+    void anEditKeepsTheLineBreaksItDidNotTouch()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, edit);
+        QFETCH(QByteArray, saved);
+        const QString p = writeFile(QStringLiteral("breaks.txt"), bytes);
+        open(p);
+        QTextCursor c = ta()->textCursor();
+        if (edit == QLatin1String("Enter at the end")) {
+            ta()->moveCursor(QTextCursor::End);
+            QTest::keyClick(ta(), Qt::Key_Return);
+            QTest::keyClick(ta(), Qt::Key_D);
+        } else if (edit == QLatin1String("Enter after the first character")) {
+            c.setPosition(1);
+            ta()->setTextCursor(c);
+            QTest::keyClick(ta(), Qt::Key_Return);
+        } else if (edit == QLatin1String("Backspace at the third line")) {
+            ta()->setTextCursor(QTextCursor(ta()->document()->findBlockByNumber(2)));
+            QTest::keyClick(ta(), Qt::Key_Backspace);
+        } else if (edit == QLatin1String("typed at both ends")) {
+            ta()->moveCursor(QTextCursor::Start);
+            QTest::keyClick(ta(), Qt::Key_X);
+            ta()->moveCursor(QTextCursor::End);
+            QTest::keyClick(ta(), Qt::Key_Y);
+        } else if (edit == QLatin1String("lines pasted after the first character")) {
+            c.setPosition(1);
+            ta()->setTextCursor(c);
+            ta()->insertPlainText(QStringLiteral("X\nY"));
+        } else if (edit == QLatin1String("text size changed")) {
+            const qint32 preferred = DivivMabo::TailleDuTexte;
+            DivivMabo::TailleDuTexte = preferred + 5;
+            MW()->ApplyTextSize();
+            DivivMabo::TailleDuTexte = preferred;
+            type(QStringLiteral("!"));
+        }
+        QVERIFY(App()->SomeThingHasChanged);
+        QVERIFY(App()->_MenuSave_Action());
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(contents(p), saved);
+        // Saved again after one more edit, the breaks written stay as they are.
+        type(QStringLiteral("."));
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(contents(p), saved + '.');
+    }
+
+    // A save that does not fit (a file-size limit, as a full disk) leaves the file exactly as
+    // it was, says so, and keeps the document unsaved, so that quitting still asks. In a
+    // folder that refuses new files the document is saved over itself only when the whole
+    // new text fits.
+    void aSaveThatDoesNotFitKeepsTheFile_data()
+    {
+        QTest::addColumn<int>("oldSize");
+        QTest::addColumn<int>("newSize");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("12,000 bytes, 8 KiB left") << 31 << 12000 << 8192 << false;
+        QTest::newRow("40,000 bytes, 8 KiB left") << 31 << 40000 << 8192 << false;
+        QTest::newRow("over itself, 12,288 bytes over 10,000") << 10000 << 12288 << 11000 << true;
+        QTest::newRow("over itself, 40,000 bytes over 10,000") << 10000 << 40000 << 11000 << true;
+    }
+    void aSaveThatDoesNotFitKeepsTheFile()
+    {
+        QFETCH(int, oldSize);
+        QFETCH(int, newSize);
+        QFETCH(int, limit);
+        QFETCH(bool, readOnlyFolder);
+        const QString folder = path(QStringLiteral("full-%1").arg(QTest::currentDataTag()));
+        const QByteArray old = QByteArray("old line\n").repeated(oldSize / 9 + 1).left(oldSize);
+        const QString p = writeFile(QFileInfo(folder).fileName() + QStringLiteral("/kept.txt"), old);
+        open(p);
+        replaceText(QString::fromLatin1(QByteArray("new line\n").repeated(newSize / 9 + 1).left(newSize)));
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        std::optional<FilePermissionsApply> permissions;
+        if (readOnlyFolder) {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            permissions.emplace();
+            if (!FilePermissionsApply::hold(folder))
+                QSKIP("File permissions do not hold for this user: nothing refuses the temporary file.");
+        }
+        {
+            FileSizeLimit fileSize(limit);
+            QVERIFY(fileSize.active());
+            QVERIFY(App()->_MenuSave_Action());
+        }
+        permissions.reset();
+
+        QCOMPARE(contents(p), old);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
+        QCOMPARE(boxes.boxTexts(), QStringList{QStringLiteral("La sauvegarde a échoué.")});
+        QVERIFY(App()->SomeThingHasChanged);
+        QVERIFY(MenuSave()->isVisible());
+        // Quitting asks; Cancel keeps the text, which can still be saved.
+        QVERIFY(App()->DoClose());
+        QCOMPARE(boxes.dialogs.size(), 1);
+        QCOMPARE(runUntilQuit(), -7);
+        QVERIFY(App()->_MenuSave_Action());
+        QCOMPARE(contents(p).size(), qsizetype(newSize));
+        QVERIFY(!App()->SomeThingHasChanged);
+    }
+
+    // A name in another encoding than UTF-8, as the dialogs show it: the file opens, and
+    // saves to the same bytes of a name; such a name stays out of the recent files, which
+    // the preferences file keeps as UTF-8 text.
+    void aFileWhoseNameIsNotUtf8()
+    {
+        const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+        const auto writeNative = [&native](const QByteArray &bytes) {
+            const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            return fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::close(fd) == 0;
+        };
+        const auto readNative = [&native] {
+            QFile f;
+            const int fd = ::open(native.constData(), O_RDONLY);
+            if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                return QByteArray("<missing>");
+            return f.readAll();
+        };
+        QVERIFY(writeNative("au caf\xe9"));
+        open(writeFile(QStringLiteral("listed.txt"), "listed"));
+        const QStringList listed = listedPaths();
+        const QString shown = QFile::decodeName(native);
+        QCOMPARE(QFileInfo(shown).fileName(), QStringLiteral("caf\uFFFD.txt"));
+
+        open(shown);
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(ta()->toPlainText(), QStringLiteral("au café"));
+        QCOMPARE(DivivMabo::CurrentFileName, QStringLiteral("caf\uFFFD.txt"));
+        type(QStringLiteral(" noir"));
+        QVERIFY(App()->_MenuSave_Action());
+        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(saveRequests.isEmpty());
+        QCOMPARE(readNative(), QByteArray("au caf\xe9 noir"));
+        QVERIFY(!QFileInfo::exists(shown));
+        QVERIFY(!App()->SomeThingHasChanged);
+        QCOMPARE(listedPaths(), listed);
+        QCOMPARE(storedRecents(), std::optional<QStringList>(listed));
+        ::unlink(native.constData());
     }
 
     void anEditedLatin1DocumentStaysLatin1()

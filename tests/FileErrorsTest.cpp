@@ -102,6 +102,7 @@ private Q_SLOTS:
         QTest::newRow("permission") << EACCES << 102;
         QTest::newRow("read-only file system") << EROFS << 102;
         QTest::newRow("no space") << ENOSPC << 103;
+        QTest::newRow("file-size limit") << EFBIG << 103;
         QTest::newRow("busy") << EBUSY << 104;
         QTest::newRow("name too long") << ENAMETOOLONG << 105;
         QTest::newRow("other") << EIO << EIO;

@@ -9,6 +9,7 @@
 #include "localisation/ModMenuRecents20140124.h"
 #include "platform/ListBox.h"
 #include "support/AppTestMain.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageBoxRecorder.h"
 #include "update/SparkleModule.h"
 
@@ -366,6 +367,65 @@ private Q_SLOTS:
             App()->WritePreferences();
         QCOMPARE(inUse, inUseAtEachMessage);
         QVERIFY(!App()->PreferencesFileInUse);
+    }
+
+    // Room for less than the new file (a file-size limit, as a full disk): the old file
+    // stays whole, the message says why, and the result says the write failed.
+    void aFileThatDoesNotFitKeepsTheOldOne()
+    {
+        QVERIFY(App()->WritePreferences());
+        QFile f(prefFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const QString audacityFolder = DivivMabo::AudacityFolder;
+        DivivMabo::AudacityFolder = QStringLiteral("/a/folder/changed/since");
+        boxes.clear();
+        bool written = true;
+        {
+            FileSizeLimit fileSize(before.size() / 2);
+            QVERIFY(fileSize.active());
+            written = App()->WritePreferences();
+        }
+        DivivMabo::AudacityFolder = audacityFolder;
+        QVERIFY(!written);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(boxes.boxTexts(), QStringList{QStringLiteral("MacPrefsVelantoris.txt\n") + DivivBasic::StrNotEnoughMemory});
+        QCOMPARE(QFileInfo(prefFile()).dir().entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("MacPrefsVelantoris.txt")});
+        boxes.clear();
+    }
+
+    // Temporary copies that writes killed halfway left beside the file go with the next
+    // write; nothing else in the folder does, however close its name.
+    void leftoversOfKilledWritesAreRemoved()
+    {
+        QVERIFY(App()->WritePreferences());
+        const QDir folder = QFileInfo(prefFile()).dir();
+        const QStringList leftovers{QStringLiteral("MacPrefsVelantoris.txt.AbCdEf"),
+                                    QStringLiteral("MacPrefsVelantoris.txt.zzzZZZ")};
+        const QStringList others{QStringLiteral("MacPrefsVelantoris.txt.AbCdE"),
+                                 QStringLiteral("MacPrefsVelantoris.txt.AbCdEfG"),
+                                 QStringLiteral("MacPrefsVelantoris.txt.AbC1Ef"),
+                                 QStringLiteral("MacPrefsVelantoris.txt.AbCd-f"),
+                                 QStringLiteral("MacPrefsVelantoris.txtxAbCdEf"),
+                                 QStringLiteral("MacPrefsVelantoris.AbCdEf"),
+                                 QStringLiteral("Notes.txt.AbCdEf")};
+        for (const QString &name : leftovers + others) {
+            QFile f(folder.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        QVERIFY(folder.mkdir(QStringLiteral("MacPrefsVelantoris.txt.FolDer")));
+        QVERIFY(App()->WritePreferences());
+        QStringList expected = others;
+        expected << QStringLiteral("MacPrefsVelantoris.txt") << QStringLiteral("MacPrefsVelantoris.txt.FolDer");
+        expected.sort();
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expected);
+        for (const QString &name : others)
+            QVERIFY(QFile::remove(folder.filePath(name)));
+        QVERIFY(folder.rmdir(QStringLiteral("MacPrefsVelantoris.txt.FolDer")));
     }
 
     void choosingAVoiceRewritesTheFile()
