@@ -16,6 +16,7 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
 #include "platform/NSSpeechSynthesizerMBS.h"
+#include "platform/TextArea.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -105,7 +106,7 @@ MW::~MW()
 
 void MW::createControls()
 {
-    m_TA = new QPlainTextEdit(m_content);
+    m_TA = new TextArea(m_content);
     m_TA->setObjectName(QStringLiteral("TA"));
     m_TA->setGeometry(251, 14, 379, 760);
     m_textAreaGap = kContentSize - QSize(m_TA->geometry().right() + 1, m_TA->geometry().bottom() + 1);

@@ -1,0 +1,4 @@
+# The document's text area: what it shows after edits, and the event loop's stops with a
+# long paragraph open while idle and reading (its own sound server).
+velantoris_add_test(TextAreaTest SOURCES TextAreaTest.cpp)
+velantoris_add_test(LongParagraphTest SOURCES LongParagraphTest.cpp)
