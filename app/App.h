@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class DefaultPrinterQuery;
 class PrinterGraphics;
 class QPixmap;
 class QPrinter;
@@ -139,7 +140,19 @@ public:
     void BindMenuHandlers();
 
 private:
+    // The printer query of the page setup, made on first use.
+    DefaultPrinterQuery &printerQuery();
+    // The page setup in use, waiting a bounded time for the print server to make it; false
+    // when the server did not answer in time.
+    bool awaitPageSetup();
+    // The fixed sizes of a page setup that could not be taken.
+    void defaultPageSetupFallBack();
+    // The virtual paper size from the printable size.
+    void SetVirtualPaperSize();
+
     bool m_showingUnhandled = false;
+    DefaultPrinterQuery *m_printerQuery = nullptr; // a child of the application object
+    bool m_defaultPageSetupPending = false; // the start-up page setup awaits the print server
     // The bytes of the document as last read or written, kept while the text is unchanged,
     // so that saving an unchanged document writes back exactly what was read.
     QByteArray m_documentBytes;
