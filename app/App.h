@@ -1,6 +1,7 @@
 #pragma once
 // The one application object: the state that belongs to no window, the application's
 // events and the menu commands it handles.
+#include "platform/DefaultPrinterQuery.h"
 #include "platform/FolderItem.h"
 #include "platform/GuardedApplication.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class DefaultPrinterQuery;
 class PrinterGraphics;
 class QPixmap;
 class QPrinter;
@@ -151,7 +151,9 @@ private:
     void SetVirtualPaperSize();
 
     bool m_showingUnhandled = false;
-    DefaultPrinterQuery *m_printerQuery = nullptr; // a child of the application object
+    // Goes before the application object's base does, so that a query just ending makes
+    // no printer while the application is torn down.
+    std::unique_ptr<DefaultPrinterQuery> m_printerQuery;
     bool m_defaultPageSetupPending = false; // the start-up page setup awaits the print server
     // The bytes of the document as last read or written, kept while the text is unchanged,
     // so that saving an unchanged document writes back exactly what was read.

@@ -110,8 +110,8 @@ void App::PrinterSetUp()
 DefaultPrinterQuery &App::printerQuery()
 {
     if (!m_printerQuery) {
-        m_printerQuery = new DefaultPrinterQuery(this);
-        connect(m_printerQuery, &DefaultPrinterQuery::printerMade, this, [this] {
+        m_printerQuery = std::make_unique<DefaultPrinterQuery>();
+        connect(m_printerQuery.get(), &DefaultPrinterQuery::printerMade, this, [this] {
             if (PtrSp)
                 return;
             PtrSp = m_printerQuery->takePrinter();

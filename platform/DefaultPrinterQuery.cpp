@@ -3,13 +3,22 @@
 #include <QEventLoop>
 #include <QPrinter>
 #include <QTimer>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
+
+namespace {
+// A query that is about to end (the server answered) is awaited this long when its object
+// goes away, so that it does not make its printer while the application is torn down.
+constexpr auto kEndWait = std::chrono::milliseconds(500);
+} // namespace
 
 // Between a query's thread and its object: the object clears `receiver` when it goes away,
 // under the lock, so the thread never posts to an object that is gone.
 struct DefaultPrinterQuery::Shared {
     std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
     DefaultPrinterQuery *receiver = nullptr;
     std::unique_ptr<QPrinter> printer;
 };
@@ -22,8 +31,11 @@ DefaultPrinterQuery::DefaultPrinterQuery(QObject *parent)
 DefaultPrinterQuery::~DefaultPrinterQuery()
 {
     if (m_shared) {
-        std::lock_guard lock(m_shared->mutex);
+        std::unique_lock lock(m_shared->mutex);
+        m_shared->ended.wait_for(lock, kEndWait, [this] { return m_shared->done; });
         m_shared->receiver = nullptr;
+        // A printer made and not taken goes with this object, not with the thread.
+        m_printer = std::move(m_shared->printer);
     }
 }
 
@@ -38,6 +50,8 @@ void DefaultPrinterQuery::start()
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         std::lock_guard lock(shared->mutex);
         shared->printer = std::move(printer);
+        shared->done = true;
+        shared->ended.notify_all();
         if (shared->receiver)
             QMetaObject::invokeMethod(shared->receiver, &DefaultPrinterQuery::receive,
                                       Qt::QueuedConnection);
