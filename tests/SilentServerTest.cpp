@@ -131,8 +131,8 @@ private Q_SLOTS:
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), action});
-        // Before, start-up alone took half a minute with the silent sound server and
-        // minutes with the silent print server.
+        // A start-up that waits for such a server takes half a minute (sound) or minutes
+        // (print): far past this.
         const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 25000);
         if (!ended) {
             process.kill();
