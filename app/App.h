@@ -1,6 +1,7 @@
 #pragma once
 // The one application object: the state that belongs to no window, the application's
 // events and the menu commands it handles.
+#include "platform/DefaultPrinterQuery.h"
 #include "platform/FolderItem.h"
 #include "platform/GuardedApplication.h"
 
@@ -160,7 +161,21 @@ public:
     void BindMenuHandlers();
 
 private:
+    // The printer query of the page setup, made on first use.
+    DefaultPrinterQuery &printerQuery();
+    // The page setup in use, waiting a bounded time for the print server to make it; false
+    // when the server did not answer in time.
+    bool awaitPageSetup();
+    // The fixed sizes of a page setup that could not be taken.
+    void defaultPageSetupFallBack();
+    // The virtual paper size from the printable size.
+    void SetVirtualPaperSize();
+
     bool m_showingUnhandled = false;
+    // Goes before the application object's base does, so that a query just ending makes
+    // no printer while the application is torn down.
+    std::unique_ptr<DefaultPrinterQuery> m_printerQuery;
+    bool m_defaultPageSetupPending = false; // the start-up page setup awaits the print server
     // The bytes of the document as last read or written, kept while the text is unchanged,
     // so that saving an unchanged document writes back exactly what was read.
     QByteArray m_documentBytes;

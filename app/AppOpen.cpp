@@ -15,7 +15,6 @@
 #include "platform/Exceptions.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
-#include "platform/NumberFormat.h"
 #include "update/SparkleModule.h"
 
 #include <QAction>
@@ -109,8 +108,7 @@ void App::Event_Open()
     DefaultPrinter();
 
     // 20. The printable size in millimetres at 72 per inch, on the reference scale.
-    VirtualPaperHeightInit_InPixels = NumberFormat::ToInt32((PrintableHeightInPixels / 72.0 * 25.4) / Scale);
-    VirtualPaperWidthInit_InPixels = NumberFormat::ToInt32((PrintableWidthInPixels / 72.0 * 25.4) / Scale);
+    SetVirtualPaperSize();
 
     // 21. The addresses the About box shows, and whether its web link does.
     GetNetworkInterface();

@@ -1,13 +1,19 @@
 // Page setup and printing: one printer object keeps the page setup for the whole run; the
 // document is printed line by line at 24 points with a centred "Page n" at every page's
 // foot. Everything is measured in points, so the layout is the same on every printer.
+// The printer object is never made on the GUI thread: making one asks the print server,
+// which may take minutes to answer or never answer. Start-up takes fixed sizes at once and
+// the default page setup once the server made it; Page Setup and Print wait for it a
+// bounded time, the window still drawn, and say there is no printer when it does not come.
 #include "app/App.h"
 
 #include "app/DivivMabo.h"
 #include "app/MW.h"
 #include "localisation/DivivBasic.h"
+#include "platform/DefaultPrinterQuery.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
+#include "platform/NumberFormat.h"
 #include "platform/PageSetupDialogSeam.h"
 #include "platform/PrintDialogSeam.h"
 #include "platform/PrinterGraphics.h"
@@ -22,6 +28,15 @@
 namespace Velantoris {
 
 namespace {
+// How long Page Setup and Print wait for a print server that has not made the printer yet.
+constexpr int kPrintServerWaitMs = 2000;
+
+void showNoPrinter()
+{
+    MessageBoxSeam::MsgBox(QStringLiteral("Désolé, pas d'accès à une imprimante"), MessageBoxSeam::IconNote,
+                           DivivBasic::Warning + QStringLiteral(" !"));
+}
+
 QPageLayout::Orientation orientationFor(qint32 orientation)
 {
     return orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -52,10 +67,14 @@ Geometry geometryOf(const QPrinter &printer)
 void App::PrinterSetUp()
 {
     PrinterExist = false;
+    // The user's page setup wins over a default one that arrives late.
+    m_defaultPageSetupPending = false;
     bool confirmed = false;
     try {
-        if (!PtrSp)
-            PtrSp = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!awaitPageSetup()) {
+            showNoPrinter();
+            throw IOException(0, QStringLiteral("the print server does not answer"));
+        }
         QPrinter &printer = usable(PtrSp);
         printer.setPageOrientation(orientationFor(Orientation));
         if (PageSetupDialogSeam::Show(printer)) {
@@ -88,12 +107,49 @@ void App::PrinterSetUp()
     WritePreferences();
 }
 
+DefaultPrinterQuery &App::printerQuery()
+{
+    if (!m_printerQuery) {
+        m_printerQuery = std::make_unique<DefaultPrinterQuery>();
+        connect(m_printerQuery.get(), &DefaultPrinterQuery::printerMade, this, [this] {
+            if (PtrSp)
+                return;
+            PtrSp = m_printerQuery->takePrinter();
+            if (m_defaultPageSetupPending) {
+                m_defaultPageSetupPending = false;
+                DefaultPrinter();
+                SetVirtualPaperSize();
+            }
+        });
+    }
+    return *m_printerQuery;
+}
+
+bool App::awaitPageSetup()
+{
+    if (!PtrSp)
+        printerQuery().waitForPrinter(QDeadlineTimer(kPrintServerWaitMs));
+    return PtrSp != nullptr;
+}
+
+void App::SetVirtualPaperSize()
+{
+    VirtualPaperHeightInit_InPixels = NumberFormat::ToInt32((PrintableHeightInPixels / 72.0 * 25.4) / Scale);
+    VirtualPaperWidthInit_InPixels = NumberFormat::ToInt32((PrintableWidthInPixels / 72.0 * 25.4) / Scale);
+}
+
 void App::DefaultPrinter()
 {
     PrinterExist = false;
+    if (!PtrSp) {
+        // The fixed sizes until the print server has made the printer; its page setup is
+        // taken then, unless the user's own came first.
+        m_defaultPageSetupPending = true;
+        printerQuery().start();
+        defaultPageSetupFallBack();
+        return;
+    }
     try {
-        if (!PtrSp)
-            PtrSp = std::make_unique<QPrinter>(QPrinter::HighResolution);
         QPrinter &printer = usable(PtrSp);
         printer.setPageOrientation(orientationFor(Orientation));
         const Geometry g = geometryOf(printer);
@@ -113,16 +169,23 @@ void App::DefaultPrinter()
             PrintableWidthInPixels = static_cast<qint32>(g.printable.height());
         }
         PrinterExist = true;
+        HPixelsPerMM = HorizontalResolution / 25.4;
+        VPixelsPerMM = VerticalResolution / 25.4;
     } catch (const std::exception &) {
-        HorizontalResolution = 72;
-        VerticalResolution = 72;
-        if (Orientation == 2) {
-            PrintableWidthInPixels = 783;
-            PrintableHeightInPixels = 559;
-        } else {
-            PrintableWidthInPixels = 559;
-            PrintableHeightInPixels = 783;
-        }
+        defaultPageSetupFallBack();
+    }
+}
+
+void App::defaultPageSetupFallBack()
+{
+    HorizontalResolution = 72;
+    VerticalResolution = 72;
+    if (Orientation == 2) {
+        PrintableWidthInPixels = 783;
+        PrintableHeightInPixels = 559;
+    } else {
+        PrintableWidthInPixels = 559;
+        PrintableHeightInPixels = 783;
     }
     HPixelsPerMM = HorizontalResolution / 25.4;
     VPixelsPerMM = VerticalResolution / 25.4;
@@ -131,20 +194,24 @@ void App::DefaultPrinter()
 void App::DoPrint()
 {
     qint32 pageNumber = 1;
-    if (!PtrSp)
+    if (!PtrSp && m_defaultPageSetupPending) {
+        // The default page setup is still on its way from the print server.
+        if (!awaitPageSetup())
+            return showNoPrinter();
+    } else if (!PtrSp) {
         PrinterSetUp();
-    const auto noPrinter = [] {
-        MessageBoxSeam::MsgBox(QStringLiteral("Désolé, pas d'accès à une imprimante"), MessageBoxSeam::IconNote,
-                               DivivBasic::Warning + QStringLiteral(" !"));
-    };
-    if (!PrinterExist || !PtrSp)
-        return noPrinter();
+        // A server that did not answer was reported there already.
+        if (!PtrSp)
+            return;
+    }
+    if (!PrinterExist)
+        return showNoPrinter();
     PtrSp->setPageOrientation(orientationFor(Orientation));
     if (!PrintDialogSeam::Show(*PtrSp))
-        return noPrinter();
+        return showNoPrinter();
     PrinterGraphics g(*PtrSp);
     if (!g.isActive())
-        return noPrinter();
+        return showNoPrinter();
 
     QPlainTextEdit *ta = notNil(notNil(::MW())->TA());
     const QFont font = ta->font();

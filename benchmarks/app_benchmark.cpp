@@ -3,6 +3,7 @@
 // box. Not a test: it measures and prints.
 //
 //   app_benchmark            all figures
+//   app_benchmark --start-up the start-up against a bare Qt window only
 // The start-up is measured in child processes of this program, from the moment the child
 // is started to the moment its main window is shown with its voices.
 #include "app/App.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -91,6 +93,87 @@ int startupChild(int argc, char **argv)
         std::fflush(stdout);
     });
     return app.exec();
+}
+
+// Peak memory of this process so far, in kB.
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// The child: starts as the application does and reports when its first window is shown,
+// with its peak memory then.
+int firstWindowChild(int argc, char **argv)
+{
+    Velantoris::App app(argc, argv);
+    if (const QPixmap *icon = IconeVelantoris128x128())
+        QApplication::setWindowIcon(QIcon(*icon));
+    Velantoris::StartUpRoutine(app);
+    app.Event_Open();
+    QTimer::singleShot(0, &app, [] {
+        std::printf("%lld %lld\n", static_cast<long long>(monotonicNs()), static_cast<long long>(peakMemoryKb()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+    return app.exec();
+}
+
+// The application against a bare Qt Widgets window, started by turns, ten times each: the
+// time from starting the process to its first window shown, and the peak memory then.
+void measureStartupAgainstBareWindow(const QString &self)
+{
+    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_window");
+    const auto run = [](const QString &program, const QStringList &args, double &ms, double &mb) {
+        QTemporaryDir home;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        if (!env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY"))
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        const qint64 t0 = monotonicNs();
+        child.start(program, args);
+        child.waitForFinished(30000);
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (fields.size() != 2)
+            return false;
+        ms = (fields.at(0).toLongLong() - t0) / 1e6;
+        mb = fields.at(1).toLongLong() / 1024.0;
+        return true;
+    };
+    std::vector<double> appMs, appMb, bareMs, bareMb;
+    for (int i = 0; i <= 10; ++i) {
+        double ms = 0, mb = 0;
+        if (!run(bare, {}, ms, mb)) {
+            std::printf("start-up against a bare window: %s did not show its window\n", qPrintable(bare));
+            return;
+        }
+        if (i > 0) { // the first round warms the file cache
+            bareMs.push_back(ms);
+            bareMb.push_back(mb);
+        }
+        if (!run(self, {QStringLiteral("--first-window-child")}, ms, mb)) {
+            std::printf("start-up against a bare window: the application did not show its window\n");
+            return;
+        }
+        if (i > 0) {
+            appMs.push_back(ms);
+            appMb.push_back(mb);
+        }
+    }
+    std::printf("start-up to the first window, median of 10: application %.1f ms, bare Qt window %.1f ms, "
+                "ratio %.2f  target <= 1.3\n",
+                median(appMs), median(bareMs), median(appMs) / median(bareMs));
+    std::printf("peak memory at the first window, median of 10: application %.1f MB, bare Qt window %.1f MB, "
+                "%.1f MB more  target <= 10 MB more\n",
+                median(appMb), median(bareMb), median(appMb) - median(bareMb));
 }
 
 void measureStartup(const QString &self, bool splashClickedAway, const QString &feed = QString())
@@ -300,6 +383,9 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
         return startupChild(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--first-window-child") == 0)
+        return firstWindowChild(argc, argv);
+    const bool startUpOnly = argc > 1 && qstrcmp(argv[1], "--start-up") == 0;
 
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -308,6 +394,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Velantoris::App app(argc, argv);
     MessageBoxSeam::setBoxResponder([](const MessageBoxSeam::BoxRequest &) { return 1; });
+    measureStartupAgainstBareWindow(QCoreApplication::applicationFilePath());
+    if (startUpOnly)
+        return 0;
     measureStartup(QCoreApplication::applicationFilePath(), false);
     measureStartup(QCoreApplication::applicationFilePath(), true);
     {

@@ -1,12 +1,44 @@
 #include "platform/CURLSMBS.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <memory>
-#include <mutex>
 
 namespace {
+// libcurl, with the libraries it needs in turn, is loaded with the first transfer rather
+// than with the program: nothing at start-up fetches anything, and loading it costs a good
+// part of the start.
+struct Curl {
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+
+    // The library, loaded once per process; null when it is not installed.
+    static const Curl *get()
+    {
+        static const Curl *curl = [] () -> const Curl * {
+            void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+            if (!library)
+                return nullptr;
+            static Curl loaded;
+            const auto global_init = reinterpret_cast<decltype(&curl_global_init)>(dlsym(library, "curl_global_init"));
+            loaded.easy_init = reinterpret_cast<decltype(&curl_easy_init)>(dlsym(library, "curl_easy_init"));
+            loaded.easy_cleanup = reinterpret_cast<decltype(&curl_easy_cleanup)>(dlsym(library, "curl_easy_cleanup"));
+            loaded.easy_setopt = reinterpret_cast<decltype(&curl_easy_setopt)>(dlsym(library, "curl_easy_setopt"));
+            loaded.easy_perform = reinterpret_cast<decltype(&curl_easy_perform)>(dlsym(library, "curl_easy_perform"));
+            if (!global_init || !loaded.easy_init || !loaded.easy_cleanup || !loaded.easy_setopt
+                || !loaded.easy_perform || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+                return nullptr;
+            return &loaded;
+        }();
+        return curl;
+    }
+};
+
 struct EasyDeleter {
-    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+    const Curl *curl;
+    void operator()(CURL *c) const { curl->easy_cleanup(c); }
 };
 } // namespace
 
@@ -47,10 +79,10 @@ struct CURLSMBSCallbacks {
 
 qint32 CURLSMBS::Perform()
 {
-    static std::once_flag globalInit;
-    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    const Curl *lib = Curl::get();
+    if (!lib)
+        return CURLE_FAILED_INIT;
+    std::unique_ptr<CURL, EasyDeleter> curl(lib->easy_init(), EasyDeleter{lib});
     if (!curl)
         return CURLE_FAILED_INIT;
     m_received = 0;
@@ -59,25 +91,25 @@ qint32 CURLSMBS::Perform()
 
     const QByteArray url = OptionURL.toUtf8();
     CURL *c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(OptionConnectionTimeout));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(OptionLowSpeedLimit));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(OptionLowSpeedTime));
+    lib->easy_setopt(c, CURLOPT_URL, url.constData());
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    lib->easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(OptionConnectionTimeout));
+    lib->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(OptionLowSpeedLimit));
+    lib->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(OptionLowSpeedTime));
     if (OptionMaxFileSize > 0)
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(OptionMaxFileSize));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CURLSMBSCallbacks::write);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CURLSMBSCallbacks::progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+        lib->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(OptionMaxFileSize));
+    lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, &CURLSMBSCallbacks::write);
+    lib->easy_setopt(c, CURLOPT_WRITEDATA, this);
+    lib->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CURLSMBSCallbacks::progress);
+    lib->easy_setopt(c, CURLOPT_XFERINFODATA, this);
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = lib->easy_perform(c);
     if (m_error)
         std::rethrow_exception(m_error);
     if (m_tooLarge)

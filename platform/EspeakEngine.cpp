@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <chrono>
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 #include <future>
 #include <optional>
@@ -136,18 +137,12 @@ void EspeakEngine::setDataPath(const QString &espeakDataPath)
 
 EspeakEngine::EspeakEngine()
 {
+    // Only the voice files are read here. Initialising espeak-ng makes its audio library
+    // probe an output device, which waits for the sound server (for half a minute when the
+    // server accepts and does not answer), although our audio never goes through it: that
+    // happens on the worker, before it takes its first job.
     const QByteArray path = dataPathOverride().toLocal8Bit();
-    // Without data espeak-ng would end the process unless told not to.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, kCallbackBufferMs,
-                                       path.isEmpty() ? nullptr : path.constData(),
-                                       espeakINITIALIZE_DONT_EXIT);
-    if (rate <= 0) {
-        qCWarning(lcSpeech) << "espeak-ng could not be initialised; no voice available";
-        return;
-    }
-    m_sampleRate = rate;
-    s_engine = this;
-    espeak_SetSynthCallback(&EspeakCallbacks::synthesized);
+    espeak_ng_InitializePath(path.isEmpty() ? nullptr : path.constData());
 
     // espeak-ng lists the voices without their variants (and without mbrola voices).
     if (const espeak_VOICE **list = espeak_ListVoices(nullptr)) {
@@ -165,20 +160,46 @@ EspeakEngine::EspeakEngine()
             m_voices.append(voice);
         }
     }
-
-    // espeak-ng's own default is its "en" voice; fall back on the first voice listed.
-    if (espeak_SetVoiceByName("en") == EE_OK) {
-        const espeak_VOICE *current = espeak_GetCurrentVoice();
-        if (current && current->identifier)
-            m_defaultVoice = QString::fromUtf8(current->identifier);
+    if (m_voices.isEmpty()) {
+        qCWarning(lcSpeech) << "espeak-ng lists no voice; nothing can be spoken";
+        return;
     }
-    if (!m_voiceIndex.contains(m_defaultVoice))
-        m_defaultVoice = m_voices.isEmpty() ? QString() : m_voices.first().Identifier;
-    m_loadedVoice.clear();
 
-    m_worker = QThread::create([this] { runWorker(); });
+    // espeak-ng's own default is the voice it finds under the name "en" (its voice file
+    // "gmw/en"); fall back on the first voice listed.
+    for (const NSVoiceMBS &voice : std::as_const(m_voices)) {
+        if (voice.Identifier.section(u'/', -1) == u"en") {
+            m_defaultVoice = voice.Identifier;
+            break;
+        }
+    }
+    if (m_defaultVoice.isEmpty())
+        m_defaultVoice = m_voices.first().Identifier;
+
+    m_worker = QThread::create([this, path] {
+        initialise(path);
+        runWorker();
+    });
     m_worker->setObjectName(QStringLiteral("SpeechSynthesis"));
     m_worker->start();
+}
+
+void EspeakEngine::initialise(const QByteArray &path)
+{
+    // Without data espeak-ng would end the process unless told not to.
+    const int rate = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, kCallbackBufferMs,
+                                       path.isEmpty() ? nullptr : path.constData(),
+                                       espeakINITIALIZE_DONT_EXIT);
+    std::unique_lock lock(m_mutex);
+    if (rate != kSampleRate) {
+        qCWarning(lcSpeech) << "espeak-ng could not be initialised (rate" << rate
+                            << "); nothing can be spoken";
+        m_failed = true;
+        return;
+    }
+    m_initialised = true;
+    s_engine = this;
+    espeak_SetSynthCallback(&EspeakCallbacks::synthesized);
 }
 
 bool EspeakEngine::shutDown()
@@ -204,7 +225,7 @@ bool EspeakEngine::shutDown()
     delete m_worker;
     m_worker = nullptr;
     // espeak-ng's own thread is joined here, unless it hangs in a message given up.
-    if (!m_abandoned)
+    if (m_initialised && !m_abandoned)
         espeak_Terminate();
     s_engine = nullptr;
     return true;
@@ -215,23 +236,23 @@ EspeakEngine::~EspeakEngine() = default;
 void EspeakEngine::synthesize(const QString &text, const QString &voiceIdentifier,
                               std::shared_ptr<SpeechAudioStream> stream)
 {
-    if (!m_worker) {
+    std::unique_lock lock(m_mutex);
+    if (!m_worker || m_failed) {
         stream->finishWriting();
         return;
     }
-    std::unique_lock lock(m_mutex);
     m_jobs.append(Job{text, voiceIdentifier, std::move(stream), nullptr});
     m_jobAvailable.notify_one();
 }
 
 bool EspeakEngine::loadVoice(const QString &identifier, int timeoutMs)
 {
-    if (!m_worker)
-        return false;
     auto promise = std::make_shared<std::promise<bool>>();
     std::future<bool> loaded = promise->get_future();
     {
         std::unique_lock lock(m_mutex);
+        if (!m_worker || m_failed)
+            return false;
         m_jobs.append(Job{QString(), identifier, nullptr, promise});
         m_jobAvailable.notify_one();
     }
@@ -253,8 +274,8 @@ void EspeakEngine::runWorker()
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_jobAvailable.wait(lock, [this] { return m_quit || !m_jobs.isEmpty(); });
-            if (m_quit)
+            m_jobAvailable.wait(lock, [this] { return m_quit || m_failed || !m_jobs.isEmpty(); });
+            if (m_quit || m_failed)
                 break;
             job = m_jobs.takeFirst();
             m_busy = true;

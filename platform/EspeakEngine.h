@@ -1,8 +1,8 @@
 #pragma once
-// The one libespeak-ng engine of the process. It is initialised once, in retrieval mode
-// (audio comes back through a callback instead of being played by espeak-ng), and lists the
-// installed voices once. Every espeak-ng call after initialisation is made by one worker
-// thread, which loads an utterance's voice and hands its text to espeak-ng (a long text in
+// The one libespeak-ng engine of the process. It lists the installed voices once, from
+// espeak-ng's voice files, and is initialised once, on its worker thread, in retrieval mode
+// (audio comes back through a callback instead of being played by espeak-ng). Every
+// espeak-ng call after the listing is made by that one worker thread, which loads an utterance's voice and hands its text to espeak-ng (a long text in
 // pieces); espeak-ng's own thread then synthesizes it clause by clause and the callback
 // streams the samples into the utterance's SpeechAudioStream. The worker waits until
 // espeak-ng has finished a message before it touches the engine again, because a voice
@@ -16,6 +16,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -35,9 +36,13 @@ public:
     // instance() call of the process.
     static void setDataPath(const QString &espeakDataPath);
 
-    // False when espeak-ng could not be initialised (no data): nothing can be spoken.
-    bool isReady() const { return m_sampleRate > 0; }
-    int sampleRate() const { return m_sampleRate; }
+    // espeak-ng synthesizes at this rate, 16-bit mono, with every voice it lists.
+    static constexpr int kSampleRate = 22050;
+
+    // False when there is no voice or espeak-ng could not be initialised: nothing can be
+    // spoken. Utterances queued while the initialisation still runs wait for it.
+    bool isReady() const { return !m_voices.isEmpty() && !m_failed; }
+    int sampleRate() const { return kSampleRate; }
     const QList<NSVoiceMBS> &voices() const { return m_voices; }
     bool hasVoice(const QString &identifier) const { return m_voiceIndex.contains(identifier); }
     // The voice of that identifier, or null.
@@ -72,6 +77,8 @@ private:
     EspeakEngine(const EspeakEngine &) = delete;
     EspeakEngine &operator=(const EspeakEngine &) = delete;
 
+    // Worker thread, before its first job.
+    void initialise(const QByteArray &path);
     void runWorker();
     void speak(const Job &job);
     // Hands one piece of text to espeak-ng and waits until espeak-ng has finished with it;
@@ -82,7 +89,6 @@ private:
     int onSynthesized(quintptr piece, const short *samples, int count, bool messageTerminated);
     friend struct EspeakCallbacks;
 
-    int m_sampleRate = 0;
     QList<NSVoiceMBS> m_voices;
     QHash<QString, qsizetype> m_voiceIndex;
     QString m_defaultVoice;
@@ -96,6 +102,8 @@ private:
     QList<Job> m_jobs;
     bool m_busy = false;
     bool m_quit = false;
+    bool m_initialised = false;
+    std::atomic<bool> m_failed = false; // the initialisation failed; read without the lock
     bool m_messageTerminated = false;
     bool m_abandoned = false;      // a message was given up; espeak-ng may still be in it
     quintptr m_pieceToken = 0;     // the piece whose callbacks are awaited

@@ -1,5 +1,9 @@
 #include "platform/PulseClient.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <pulse/timeval.h>
 
 PulseClient::PulseClient(const char *clientName)
@@ -93,6 +97,18 @@ void PulseClient::waitFor(QDeadlineTimer deadline)
     const qint64 left = deadline.remainingTime();
     if (left == 0 || !m_loop)
         return;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && left > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(left, &wait, &QEventLoop::quit);
+        QEventLoop *outer = m_guiWait;
+        m_guiWait = &wait;
+        pa_threaded_mainloop_unlock(m_loop);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        pa_threaded_mainloop_lock(m_loop);
+        m_guiWait = outer;
+        return;
+    }
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
     timeval when;
     pa_gettimeofday(&when);
@@ -111,6 +127,10 @@ void PulseClient::wake()
 {
     if (m_loop)
         pa_threaded_mainloop_signal(m_loop, 0);
+    // The GUI thread's wait ends once its event loop sees this; the loop object is still
+    // there, since the GUI thread takes the lock before leaving the wait.
+    if (m_guiWait)
+        QMetaObject::invokeMethod(m_guiWait, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
 void PulseClient::dropContext()

@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QByteArray>
 #include <functional>
+
+class QEventLoop;
 #include <pulse/pulseaudio.h>
 
 class PulseClient {
@@ -37,7 +39,9 @@ public:
     pa_context *context() const { return m_context; }
     pa_mainloop_api *api() const;
 
-    // Locked. Waits until wake() is called on the loop's thread or the deadline passes.
+    // Locked. Waits until wake() is called on the loop's thread or the deadline passes. On
+    // the GUI thread its event loop runs meanwhile, holding the user's input back, so that
+    // a server that does not answer never stops the window.
     void waitFor(QDeadlineTimer deadline);
     // Loop thread, locked: ends a waitFor.
     void wake();
@@ -53,4 +57,5 @@ private:
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     std::function<void(bool)> m_onState;
+    QEventLoop *m_guiWait = nullptr; // the GUI thread's wait in progress, if any
 };

@@ -29,7 +29,8 @@ private Q_SLOTS:
 
     void theRealDialogPrintsIntoAFile()
     {
-        QVERIFY(App()->PrinterExist);
+        // Taken once the print library gave up on the server, off the start-up.
+        QTRY_VERIFY(App()->PrinterExist);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("out & about.pdf"));
         MW()->TA()->setPlainText(QStringLiteral("First line\nSecond line"));

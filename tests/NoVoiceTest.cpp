@@ -32,7 +32,7 @@ private Q_SLOTS:
     {
         MessageBoxSeam::setBoxResponder([this](const MessageBoxSeam::BoxRequest &r) {
             splashShownAtMessage = SplashScreen()->isVisible() && SplashScreen()->TimerSplash()->isActive();
-            pageSetupTakenAtMessage = App()->PtrSp && App()->VirtualPaperWidthInit_InPixels > 0;
+            pageSetupTakenAtMessage = App()->HPixelsPerMM > 0 && App()->VirtualPaperWidthInit_InPixels > 0;
             titledAtMessage = MW()->windowTitle() == Velantoris::App::TitleText();
             boxes.boxes.append(r);
             return 1;

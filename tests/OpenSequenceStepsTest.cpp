@@ -90,7 +90,8 @@ QVariantMap look()
     m["splash shown"] = splash->isVisible();
     m["splash text"] = splash->STSplash()->text();
     m["splash timer"] = splash->TimerSplash()->isActive();
-    m["page setup"] = bool(app->PtrSp);
+    // The sizes of the page setup; the printer itself comes later, from the print server.
+    m["page setup"] = app->HPixelsPerMM > 0;
     m["virtual paper"] = app->VirtualPaperWidthInit_InPixels;
     m["network address"] = app->IPAdress;
     m["window title"] = mw->windowTitle();

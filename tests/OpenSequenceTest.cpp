@@ -61,7 +61,8 @@ private Q_SLOTS:
         // Taken after the file was read: portrait, and its sizes as they are.
         Velantoris::App *app = App();
         QCOMPARE(app->Orientation, 1);
-        QVERIFY(app->PrinterExist);
+        // The page setup comes from the print server after the window is up.
+        QTRY_VERIFY(app->PrinterExist);
         QCOMPARE(app->PtrSp->pageLayout().orientation(), QPageLayout::Portrait);
         const QRectF paint = app->PtrSp->pageLayout().paintRect(QPageLayout::Point);
         QCOMPARE(app->PrintableWidthInPixels, qint32(paint.width()));

@@ -47,6 +47,8 @@ private Q_SLOTS:
         }
         Velantoris::StartUpRoutine(*App());
         App()->Event_Open();
+        // The page setup comes from the print server after the window is up.
+        QTRY_VERIFY(App()->PtrSp);
     }
 
     void everyLineAndFooterReachesTheQueuesPdf()

@@ -118,7 +118,8 @@ private Q_SLOTS:
     {
         // Landscape at a first start; the page setup's landscape sizes are taken crossed.
         Velantoris::App *app = App();
-        QVERIFY(app->PrinterExist);
+        // The page setup comes from the print server after the window is up.
+        QTRY_VERIFY(app->PrinterExist);
         QVERIFY(app->PtrSp);
         QCOMPARE(app->Orientation, 2);
         QCOMPARE(app->PtrSp->pageLayout().orientation(), QPageLayout::Landscape);

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(atError.backdrop, QSize(500, 162));
         QVERIFY(!atError.pageSetupTaken);
         QVERIFY(SplashScreen()->isVisible());
-        QVERIFY(App()->PtrSp);
+        QTRY_VERIFY(App()->PtrSp);
     }
 
     void theStartUpShowsTheSplash()

@@ -7,3 +7,4 @@ velantoris_add_test(NoSoundServerTest SOURCES NoSoundServerTest.cpp
 velantoris_add_test(NoVoiceTest SOURCES NoVoiceTest.cpp)
 velantoris_add_test(OpenSequenceTest SOURCES OpenSequenceTest.cpp)
 velantoris_add_test(OpenSequenceStepsTest SOURCES OpenSequenceStepsTest.cpp)
+velantoris_add_test(SilentServerTest SOURCES SilentServerTest.cpp)

@@ -1,0 +1,175 @@
+// A print server or a sound server that accepts the connection and never answers: the
+// application starts as usual, Read, Page Setup and Print answer in time, and the event
+// loop keeps turning throughout. Each case runs in a child process of this program, since
+// the print and sound libraries read the servers' addresses once per process; the silent
+// server is this process's own socket, which takes every connection and never writes.
+#include "app/App.h"
+#include "app/MW.h"
+#include "app/StartUp.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Ticks every 10 ms and keeps the longest time between two ticks: the longest stop of the
+// event loop.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_timer.start(10);
+    }
+    qint64 longestStopMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// The child: starts the application, does the action with the event loop running, and
+// prints what it measured, one "name value" line each.
+int child(int argc, char **argv, const QString &action)
+{
+    Velantoris::App app(argc, argv);
+    MessageBoxRecorder boxes;
+    QTextStream out(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    Velantoris::StartUpRoutine(app);
+    app.Event_Open();
+    out << "open-ms " << clock.elapsed() << Qt::endl;
+
+    Heartbeat heartbeat;
+    qint64 answerMs = -1;
+    QTimer::singleShot(300, &app, [&] {
+        clock.restart();
+        if (action == u"read") {
+            MW()->TA()->setPlainText(QStringLiteral("Nobody will hear this."));
+            MW()->CnvsLire_MouseDown(0, 0);
+        } else if (action == u"page-setup") {
+            MW()->FilePrtOptions()->trigger();
+        } else if (action == u"print") {
+            MW()->TA()->setPlainText(QStringLiteral("Never printed"));
+            MW()->MenuPrint()->trigger();
+        }
+        if (action != u"idle")
+            answerMs = clock.elapsed();
+    });
+    // Idle for a while after the action: the queries left waiting must not stop the loop.
+    QTimer::singleShot(2500, &app, [] { QCoreApplication::exit(0); });
+    app.exec();
+    out << "answer-ms " << answerMs << Qt::endl;
+    out << "longest-stop-ms " << heartbeat.longestStopMs() << Qt::endl;
+    out << "boxes " << boxes.boxTexts().join(u'|') << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+class SilentServerTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QLocalServer silent;
+    QList<QLocalSocket *> held;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QObject::connect(&silent, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket *s = silent.nextPendingConnection())
+                held.append(s); // read nothing, answer nothing, close nothing
+        });
+        QVERIFY(silent.listen(dir.filePath(QStringLiteral("silent"))));
+    }
+
+    void answersInTime_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("answerLimitMs");
+
+        const QString noPrinter = QStringLiteral("Désolé, pas d'accès à une imprimante");
+        QTest::newRow("print server, start-up") << "print" << "idle" << QString() << -1;
+        QTest::newRow("print server, Page Setup") << "print" << "page-setup" << noPrinter << 3000;
+        QTest::newRow("print server, Print") << "print" << "print" << noPrinter << 3000;
+        QTest::newRow("sound server, start-up") << "sound" << "idle" << QString() << -1;
+        QTest::newRow("sound server, Read") << "sound" << "read" << QStringLiteral("Failed to speak!") << 2000;
+    }
+
+    void answersInTime()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, action);
+        QFETCH(QString, box);
+        QFETCH(int, answerLimitMs);
+
+        // The other server is one that is not there at all, which fails at once.
+        const QString socket = silent.fullServerName();
+        const QString none = dir.filePath(QStringLiteral("none"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), server == u"print" ? socket : none);
+        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + (server == u"sound" ? socket : none));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), action});
+        // A start-up that waits for such a server takes half a minute (sound) or minutes
+        // (print): far past this.
+        const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 25000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(ended, qPrintable(QStringLiteral("the application hung; its log:\n") + err));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+
+        QHash<QString, QString> figures;
+        for (const QString &line : QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n')) {
+            const qsizetype space = line.indexOf(u' ');
+            if (space > 0)
+                figures.insert(line.left(space), line.mid(space + 1));
+        }
+        qInfo("start-up %s ms, answer %s ms, longest stop of the event loop %s ms",
+              qPrintable(figures.value(QStringLiteral("open-ms"))),
+              qPrintable(figures.value(QStringLiteral("answer-ms"))),
+              qPrintable(figures.value(QStringLiteral("longest-stop-ms"))));
+        QCOMPARE(figures.value(QStringLiteral("boxes")), box);
+        if (answerLimitMs > 0)
+            QVERIFY(figures.value(QStringLiteral("answer-ms")).toInt() < answerLimitMs);
+        QVERIFY(figures.value(QStringLiteral("longest-stop-ms")).toInt() < 100);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
+        int one = 1;
+        return child(one, argv, QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    SilentServerTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "SilentServerTest.moc"
