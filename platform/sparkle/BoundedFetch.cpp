@@ -90,7 +90,8 @@ bool BoundedFetch::followRedirect()
 {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray location = m_reply->rawHeader("Location");
-    if (status < 300 || status >= 400 || location.isEmpty())
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || location.isEmpty())
         return false;
     const QUrl target = m_url.resolved(QUrl::fromEncoded(location));
     if (++m_redirects > MaxRedirects) {
