@@ -3,15 +3,17 @@
 // and updates signed with keys made for the run.
 #include "platform/sparkle/UpdaterPlugin.h"
 #include "support/AppcastServer.h"
+#include "support/SelfSignedCertificate.h"
 
 #include <QtTest>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLibrary>
 #include <QPushButton>
 #include <QSettings>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <memory>
 #include <openssl/evp.h>
@@ -148,6 +150,36 @@ QByteArray appcast(const QByteArray &version, const QByteArray &shortVersion, co
         + item + "</channel></rss>\n";
 }
 
+// The event loop's longest stop while this lives, seen by a 10 ms heartbeat.
+class LongestStop
+{
+public:
+    LongestStop()
+    {
+        m_clock.start();
+        QObject::connect(&m_heartbeat, &QTimer::timeout, &m_heartbeat, [this] { tick(); });
+        m_heartbeat.start(10);
+    }
+    qint64 milliseconds()
+    {
+        tick();
+        return m_longest;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_heartbeat;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
 QByteArray payload()
 {
     QByteArray data;
@@ -169,6 +201,7 @@ class SparkleUpdaterTest : public QObject
     RecordingListener m_listener;
     std::unique_ptr<UpdaterPlugin::Updater> m_updater;
     TestKey m_key;
+    SelfSignedCertificate m_identity;
 
     QString infoPath() const { return m_dir->filePath(QStringLiteral("Velantoris.info")); }
 
@@ -212,6 +245,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_key.isValid());
+        QVERIFY(m_identity.isValid());
+        m_identity.trustForThisProcess();
         m_library.setFileName(QCoreApplication::applicationDirPath()
                               + QStringLiteral("/Sparkle.framework/libSparkle.so"));
         QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
@@ -269,7 +304,7 @@ private slots:
         QVERIFY(!visibleWindow(QStringLiteral("updateCheckingWindow")));
         const QString versions = alert->findChild<QLabel *>(QStringLiteral("versions"))->text();
         QVERIFY2(versions.contains("1.1") && versions.contains("1.0.0"), qPrintable(versions));
-        auto *notes = alert->findChild<QTextEdit *>(QStringLiteral("releaseNotes"));
+        auto *notes = alert->findChild<QPlainTextEdit *>(QStringLiteral("releaseNotes"));
         QVERIFY(notes);
         QTRY_VERIFY(notes->toPlainText().contains(QLatin1String("Faster reading.")));
         // Laid out and painted: the notes' picture and style sheet were still never asked for.
@@ -282,6 +317,73 @@ private slots:
         QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("later")), Qt::LeftButton);
         QTRY_VERIFY(!visibleWindow(QStringLiteral("updateAlertWindow")));
         QCOMPARE(m_listener.events.size(), 2);
+    }
+
+    void hostileReleaseNotesShowWithoutStoppingTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("notes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("hidden");
+        const auto nested = [](const char *open, const char *close, int depth) {
+            return QByteArray(open).repeated(depth) + "Deep inside" + QByteArray(close).repeated(depth);
+        };
+        QTest::newRow("30 nested tables")
+            << QByteArray("/notes.html") << nested("<table><tr><td>", "</td></tr></table>", 30)
+            << "Deep inside" << "<td>";
+        QTest::newRow("20,000 nested tables")
+            << QByteArray("/notes.html") << nested("<table><tr><td>", "</td></tr></table>", 20000)
+            << "Deep inside" << "<td>";
+        QTest::newRow("20,000 nested lists")
+            << QByteArray("/notes.html") << nested("<ul><li>", "</li></ul>", 20000) << "\u2022 Deep inside"
+            << "<li>";
+        QTest::newRow("a megabyte on one line")
+            << QByteArray("/notes.html") << "<p>" + QByteArray("word ").repeated(200000) + "end</p>"
+            << "word word" << "<p>";
+        QTest::newRow("a million ampersands")
+            << QByteArray("/notes.html") << "<p>Faster</p>" + QByteArray(1000000, '&') << "Faster\n\n&&&&" << "amp";
+        QTest::newRow("a tag that never ends")
+            << QByteArray("/notes.html") << "<p>Faster reading</p><a title=\"" + QByteArray(1000000, '>')
+            << "Faster reading" << ">";
+        QTest::newRow("a comment that never ends")
+            << QByteArray("/notes.html") << "<p>Faster reading</p><!--" + QByteArray("<p>x</p>").repeated(100000)
+            << "Faster reading" << "x";
+        QTest::newRow("scripts, styles and entities")
+            << QByteArray("/notes.html")
+            << QByteArray("<html><head><title>Notes</title><style>p{color:red}</style></head><body>"
+                          "<h1>What&#39;s new</h1><script>alert(1)</script><ul><li>Faster&nbsp;reading"
+                          "<li>Fewer &lt;bugs&gt; &amp; more &#x263A;</ul></body></html>")
+            << "What's new\n\n\u2022 Faster reading\n\u2022 Fewer <bugs> & more \u263a" << "alert";
+        QTest::newRow("plain text, a megabyte of lines")
+            << QByteArray("/notes.txt") << QByteArray("<b>Faster</b> reading\n").repeated(45000)
+            << "<b>Faster</b> reading\n<b>Faster</b> reading" << "\u2022";
+    }
+    void hostileReleaseNotesShowWithoutStoppingTheWindow()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, notes);
+        QFETCH(QString, shown);
+        QFETCH(QString, hidden);
+        QVERIFY(notes.size() <= 1024 * 1024); // within what the framework reads
+        m_server->serve(path, {200, notes, path.endsWith(".html") ? "text/html" : "text/plain; charset=utf-8"});
+        m_server->serve("/appcast.xml",
+                        {200, appcast("1.1.0.1", "1.1",
+                                      {"https://www.brunelvast.example/Velantoris-1.1.tar.gz", "1234", "c2ln"},
+                                      m_server->url(path).toEncoded())});
+        createUpdater();
+
+        LongestStop stop;
+        m_updater->checkForUpdates();
+        QTRY_VERIFY(visibleWindow(QStringLiteral("updateAlertWindow")));
+        auto *text = visibleWindow(QStringLiteral("updateAlertWindow"))->findChild<QPlainTextEdit *>(QStringLiteral("releaseNotes"));
+        QVERIFY(text);
+        QTRY_VERIFY_WITH_TIMEOUT(text->toPlainText().contains(shown), 30000);
+        QTest::qWait(300); // laid out and painted meanwhile
+        const qint64 longest = stop.milliseconds();
+        qInfo("release notes of %lld bytes: the event loop stopped for %lld ms at most",
+              qint64(notes.size()), longest);
+        QVERIFY2(!text->toPlainText().contains(hidden), qPrintable(text->toPlainText().left(200)));
+        QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
     }
 
     void sameVersionIsUpToDate()
@@ -338,7 +440,10 @@ private slots:
         QTest::newRow("sent on to plain http elsewhere")
             << 302 << QByteArray() << true << false << "not allowed" << QByteArray("http://127.0.0.2/appcast.xml");
         QTest::newRow("sent on to a file")
-            << 302 << QByteArray() << true << false << "302" << QByteArray("file:///etc/passwd");
+            << 302 << QByteArray() << true << false << "address that is not allowed (file:///etc/passwd)"
+            << QByteArray("file:///etc/passwd");
+        QTest::newRow("sent on in a loop")
+            << 302 << QByteArray() << true << false << "kept sending the request on" << QByteArray("/appcast.xml");
     }
     void feedFailuresEndInAnErrorWindow()
     {
@@ -416,13 +521,67 @@ private slots:
 
     void redirectOnThisComputerIsFollowed()
     {
-        m_server->serve("/appcast.xml", {302, {}, "text/plain", false, true, "/moved/appcast.xml"});
+        // A chain of them, each judged from where the one before led.
+        m_server->serve("/appcast.xml", {302, {}, "text/plain", false, true, "/old/appcast.xml"});
+        m_server->serve("/old/appcast.xml", {301, {}, "text/plain", false, true, "../older/appcast.xml"});
+        m_server->serve("/older/appcast.xml", {307, {}, "text/plain", false, true, "/moved/appcast.xml"});
         m_server->serve("/moved/appcast.xml",
                         {200, appcast("1.0.0.1", "1.0.0", {"https://www.brunelvast.example/x.tar.gz", "10", {}})});
         createUpdater();
         m_updater->checkForUpdates();
         QTRY_COMPARE(m_listener.events, QStringList({"didFinishLoadingAppcast", "updaterDidNotFindUpdate"}));
-        QCOMPARE(m_server->requests(), QList<QByteArray>({"/appcast.xml", "/moved/appcast.xml"}));
+        QCOMPARE(m_server->requests(), QList<QByteArray>({"/appcast.xml", "/old/appcast.xml",
+                                                          "/older/appcast.xml", "/moved/appcast.xml"}));
+    }
+
+    void redirectsFromHttpsDownToHttpAreRefused_data()
+    {
+        QTest::addColumn<bool>("feedSentDown");
+        QTest::addColumn<bool>("updateSentDown");
+        QTest::newRow("https throughout") << false << false;
+        QTest::newRow("feed sent down to http") << true << false;
+        QTest::newRow("update sent down to http") << false << true;
+    }
+    void redirectsFromHttpsDownToHttpAreRefused()
+    {
+        // The feed and the update are on an https server of the test's own, each behind a
+        // redirect; the plain http server on this computer, which the rules would let the
+        // framework reach directly, serves them too: it must never be asked for them.
+        AppcastServer tls(m_identity.serverConfiguration());
+        QVERIFY(tls.isListening());
+        QFETCH(bool, feedSentDown);
+        QFETCH(bool, updateSentDown);
+        const QByteArray data = payload();
+        const QByteArray feed = appcast("1.1.0.1", "1.1",
+                                        {tls.url("/download/Velantoris-1.1.tar.gz").toEncoded(),
+                                         QByteArray::number(data.size()), m_key.signBase64(data)});
+        for (AppcastServer *server : {&tls, m_server.get()}) {
+            server->serve("/feed/appcast.xml", {200, feed});
+            server->serve("/Velantoris-1.1.tar.gz", {200, data, "application/gzip"});
+        }
+        tls.serve("/appcast.xml", {302, {}, "text/plain", false, true,
+                                   (feedSentDown ? *m_server : tls).url("/feed/appcast.xml").toEncoded()});
+        tls.serve("/download/Velantoris-1.1.tar.gz",
+                  {302, {}, "text/plain", false, true,
+                   (updateSentDown ? *m_server : tls).url("/Velantoris-1.1.tar.gz").toEncoded()});
+        writeInfo(tls.url("/appcast.xml"), m_key.publicKeyBase64());
+        createUpdater();
+
+        if (feedSentDown)
+            m_updater->checkForUpdates();
+        else
+            checkAndInstall();
+        const bool refused = feedSentDown || updateSentDown;
+        const QString outcome = refused ? QStringLiteral("updateErrorWindow") : QStringLiteral("updateDownloadedWindow");
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindow(outcome), 30000);
+        QCOMPARE(m_server->requests(), QList<QByteArray>());
+        if (!refused)
+            return;
+        const QString message = messageOf(visibleWindow(outcome));
+        QVERIFY2(message.contains("from https down to plain http"), qPrintable(message));
+        QVERIFY(!m_listener.events.contains("willInstallUpdate"));
+        QCOMPARE(filesIn(RecordingListener::downloadsFolder()), QStringList());
+        QCOMPARE(filesIn(cacheFolder()), QStringList());
     }
 
     void destroyingTheUpdaterMidCheckReportsNothing()
@@ -530,6 +689,70 @@ private slots:
         QCOMPARE(filesIn(cacheFolder()), QStringList());
     }
 
+    void bigUpdateIsCheckedWithoutStoppingTheWindow_data()
+    {
+        QTest::addColumn<bool>("cacheElsewhere");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("moved by a link") << false << false;
+        QTest::newRow("copied from another file system") << true << false;
+        QTest::newRow("cancelled while checked") << false << true;
+    }
+    void bigUpdateIsCheckedWithoutStoppingTheWindow()
+    {
+        QFETCH(bool, cacheElsewhere);
+        QFETCH(bool, cancel);
+        std::unique_ptr<QTemporaryDir> otherCache;
+        if (cacheElsewhere) {
+            otherCache = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/velantoris-cache-XXXXXX"));
+            if (!otherCache->isValid())
+                QSKIP("no tmpfs at /dev/shm");
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(otherCache->path()));
+        }
+        const auto restoreCache = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
+        // Big enough that checking it whole takes far longer than a stop may last.
+        QByteArray data(128 * 1024 * 1024, 'v');
+        for (qsizetype i = 0; i < data.size(); i += 4096)
+            data[i] = char(i / 4096);
+        serveUpdate(data, {m_server->url("/Velantoris-1.1.tar.gz").toEncoded(),
+                           QByteArray::number(data.size()), m_key.signBase64(data)});
+        createUpdater();
+
+        // Cancel is clicked as soon as the window says the update is being checked.
+        bool cancelled = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QDialog *window = visibleWindow(QStringLiteral("updateDownloadWindow"));
+            auto *detail = window ? window->findChild<QLabel *>(QStringLiteral("detail")) : nullptr;
+            if (cancel && !cancelled && detail && detail->text().startsWith(QLatin1String("Checking"))) {
+                cancelled = true;
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
+            }
+        });
+        watch.start(5);
+        LongestStop stop;
+        checkAndInstall();
+        if (cancel) {
+            QTRY_VERIFY_WITH_TIMEOUT(cancelled, 60000);
+            QVERIFY(visibleUpdateWindows().isEmpty());
+            // The updater takes the next check at once.
+            m_updater->checkForUpdates();
+            QTRY_VERIFY(visibleWindow(QStringLiteral("updateAlertWindow")));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(visibleWindow(QStringLiteral("updateDownloadedWindow")), 60000);
+        }
+        const qint64 longest = stop.milliseconds();
+        qInfo("an update of %lld MB: the event loop stopped for %lld ms at most", qint64(data.size() >> 20),
+              longest);
+        // Destroying the updater waits for the cancelled check to end: its verdict acts on nothing.
+        m_updater.reset();
+        QCoreApplication::processEvents();
+        const QStringList landed = filesIn(RecordingListener::downloadsFolder());
+        QCOMPARE(landed, cancel ? QStringList() : QStringList{"Velantoris-1.1.tar.gz"});
+        QCOMPARE(m_listener.events.contains("willInstallUpdate"), !cancel);
+        QCOMPARE(filesIn(cacheFolder()), QStringList());
+        QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
+    }
+
     void unsafeUpdatesNeverInstall_data()
     {
         QTest::addColumn<int>("fault");
@@ -538,7 +761,7 @@ private slots:
         QTest::newRow("wrong key") << 1 << "signature is not valid";
         QTest::newRow("missing signature") << 2 << "not signed";
         QTest::newRow("malformed signature") << 3 << "malformed";
-        QTest::newRow("announced shorter") << 4 << "larger than allowed";
+        QTest::newRow("announced shorter") << 4 << QString("longer than the %1 bytes announced").arg(payload().size() - 1);
         QTest::newRow("announced longer") << 5 << "where";
         QTest::newRow("plain http elsewhere") << 6 << "not allowed";
     }

@@ -1,6 +1,6 @@
 # The update framework: its rules (linked to its code directly) and the library itself,
 # loaded at run time as the application loads it.
-foreach(_test SparkleVersionTest SparkleAppcastTest)
+foreach(_test SparkleVersionTest SparkleAppcastTest SparkleLandingTest)
   velantoris_add_test(${_test} SOURCES ${_test}.cpp)
   target_link_libraries(${_test} PRIVATE velantoris_sparkle_internal)
 endforeach()

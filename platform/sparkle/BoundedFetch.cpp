@@ -58,10 +58,17 @@ void BoundedFetch::start()
                                   Qt::QueuedConnection);
         return;
     }
+    m_total.start(m_limits.totalMs);
+    get();
+}
+
+void BoundedFetch::get()
+{
+    // Redirects are followed here, not by the network layer: each is judged against the
+    // address the request was sent to (the reply already names the target when it tells
+    // of a redirect), and a loop is told apart from other failures.
     QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -69,23 +76,38 @@ void BoundedFetch::start()
     // Bytes as the server holds them: what was signed, and no decompression to bound.
     request.setRawHeader("Accept-Encoding", "identity");
 
+    m_announced = -1;
+    m_contentType.clear();
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(ReadBufferBytes);
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &to) {
-        const QUrl from = m_reply->url();
-        if (isAllowedRedirect(from, to)) {
-            m_url = from.resolved(to);
-            emit m_reply->redirectAllowed();
-        } else {
-            fail(QStringLiteral("The server sent the request on to an address that is not allowed (%1).")
-                     .arg(from.resolved(to).toDisplayString()));
-        }
-    });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &BoundedFetch::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &BoundedFetch::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &BoundedFetch::onFinished);
     m_stall.start(m_limits.stallMs);
-    m_total.start(m_limits.totalMs);
+}
+
+bool BoundedFetch::followRedirect()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray location = m_reply->rawHeader("Location");
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || location.isEmpty())
+        return false;
+    const QUrl target = m_url.resolved(QUrl::fromEncoded(location));
+    if (++m_redirects > MaxRedirects) {
+        fail(QStringLiteral("The server %1 kept sending the request on to other addresses "
+                            "(more than %2 times, perhaps in a loop), so it was given up.")
+                 .arg(m_url.host())
+                 .arg(MaxRedirects));
+    } else if (!isAllowedRedirect(m_url, target)) {
+        fail(refusedRedirectError(target));
+    } else {
+        m_reply->disconnect(this);
+        m_reply->deleteLater();
+        m_url = target;
+        get();
+    }
+    return true;
 }
 
 void BoundedFetch::cancel()
@@ -115,8 +137,7 @@ void BoundedFetch::onMetaData()
     if (length.isValid() && status >= 200 && status < 300) {
         m_announced = length.toLongLong();
         if (m_announced > m_limits.maxBytes)
-            fail(QStringLiteral("The file at %1 is larger than allowed (%2 MB at most).")
-                     .arg(m_url.toDisplayString(), megabytes(m_limits.maxBytes)));
+            fail(tooLargeError());
     }
 }
 
@@ -136,8 +157,7 @@ void BoundedFetch::onReadyRead()
     const QByteArray chunk = m_reply->read(wanted);
     m_received += chunk.size();
     if (m_received > m_limits.maxBytes) {
-        fail(QStringLiteral("The file at %1 is larger than allowed (%2 MB at most).")
-                 .arg(m_url.toDisplayString(), megabytes(m_limits.maxBytes)));
+        fail(tooLargeError());
         return;
     }
     if (m_sink) {
@@ -157,6 +177,8 @@ void BoundedFetch::onFinished()
         return;
     onReadyRead();
     if (m_done)
+        return;
+    if (m_reply->error() == QNetworkReply::NoError && followRedirect())
         return;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString error;
@@ -178,6 +200,28 @@ QString BoundedFetch::statusError(int status) const
         .arg(status)
         .arg(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
              m_url.toDisplayString());
+}
+
+QString BoundedFetch::tooLargeError() const
+{
+    if (m_limits.announcedLength)
+        return QStringLiteral("The file at %1 is longer than the %2 bytes announced for it.")
+            .arg(m_url.toDisplayString())
+            .arg(m_limits.maxBytes);
+    return QStringLiteral("The file at %1 is larger than allowed (%2 MB at most).")
+        .arg(m_url.toDisplayString(), megabytes(m_limits.maxBytes));
+}
+
+QString BoundedFetch::refusedRedirectError(const QUrl &target) const
+{
+    if (m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("The server sent the request on from https down to plain http (%1), "
+                              "which is not allowed: the transfer would no longer be protected.")
+            .arg(target.toDisplayString());
+    return QStringLiteral("The server sent the request on to an address that is not allowed (%1): "
+                          "updates are fetched over https only.")
+        .arg(target.toDisplayString());
 }
 
 void BoundedFetch::fail(const QString &error)

@@ -26,6 +26,9 @@ public:
         qint64 maxBytes = 0;
         int stallMs = 0;
         int totalMs = 0;
+        // maxBytes is the length the feed announced for the file, not a cap of our own: a
+        // longer body means the server and the feed disagree, and is reported so.
+        bool announcedLength = false;
     };
 
     // sink: where the body goes; null keeps it in memory (body()).
@@ -47,10 +50,14 @@ signals:
     void finished(bool ok, const QString &error);
 
 private:
+    void get();
+    bool followRedirect();
     void onMetaData();
     void onReadyRead();
     void onFinished();
     QString statusError(int status) const;
+    QString tooLargeError() const;
+    QString refusedRedirectError(const QUrl &target) const;
     void fail(const QString &error);
     void emitFinished(bool ok, const QString &error);
 
@@ -64,6 +71,7 @@ private:
     QByteArray m_body;
     qint64 m_received = 0;
     qint64 m_announced = -1;
+    int m_redirects = 0;
     QString m_contentType;
     bool m_done = false;
 };

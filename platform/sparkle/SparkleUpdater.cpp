@@ -8,6 +8,7 @@
 #include "UrlPolicy.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -56,7 +57,12 @@ SparkleUpdater::~SparkleUpdater()
     // The transfer and the windows go first: none may report into a half-destroyed updater.
     delete m_fetch.data();
     delete m_window.data();
-    discardDownload();
+    cancelFileWork();
+    // The file work ends soon once cancelled (a copy stops at its next block; a signature
+    // check runs to its end): nothing of the framework may still run once it is unloaded.
+    for (const QPointer<QThread> &thread : std::as_const(m_threads))
+        if (thread)
+            thread->wait();
 }
 
 void SparkleUpdater::checkForUpdates()
@@ -71,7 +77,7 @@ void SparkleUpdater::checkForUpdateInformation()
 
 bool SparkleUpdater::busy() const
 {
-    return !m_fetch.isNull();
+    return !m_fetch.isNull() || m_fileWork;
 }
 
 BoundedFetch::Limits SparkleUpdater::limits(qint64 maxBytes) const
@@ -209,7 +215,7 @@ void SparkleUpdater::install(const UpdaterPlugin::AppcastItem &item)
     }
 
     const BoundedFetch::Limits downloadLimits{item.contentLength, m_bundle.stallTimeoutMs,
-                                              DownloadTotalTimeoutMs};
+                                              DownloadTotalTimeoutMs, true};
     m_fetch = new BoundedFetch(&m_network, url, downloadLimits, m_download.get(), this);
     auto *window = new ProgressWindow(
         QStringLiteral("updateDownloadWindow"),
@@ -225,7 +231,7 @@ void SparkleUpdater::install(const UpdaterPlugin::AppcastItem &item)
             m_fetch->deleteLater();
             m_fetch = nullptr;
         }
-        discardDownload();
+        cancelFileWork();
     });
     showWindow(window);
     window->setProgress(0, item.contentLength);
@@ -252,8 +258,19 @@ void SparkleUpdater::updateDownloaded(const UpdaterPlugin::AppcastItem &item, bo
                       .arg(item.contentLength));
         return;
     }
-    if (verifyFileSignature(m_download->fileName(), m_bundle.publicKey, item.signature)
-        != SignatureCheck::Valid) {
+    if (auto *window = qobject_cast<ProgressWindow *>(m_window.data()))
+        window->showStep(QStringLiteral("Checking the update's signature…"));
+    const QString path = m_download->fileName();
+    const QByteArray key = m_bundle.publicKey;
+    const QString signature = item.signature;
+    auto verdict = std::make_shared<SignatureCheck>(SignatureCheck::Invalid);
+    runOffThread([path, key, signature, verdict] { *verdict = verifyFileSignature(path, key, signature); },
+                 [this, item, verdict] { signatureChecked(item, *verdict == SignatureCheck::Valid); });
+}
+
+void SparkleUpdater::signatureChecked(const UpdaterPlugin::AppcastItem &item, bool valid)
+{
+    if (!valid) {
         discardDownload();
         showInstallError(QStringLiteral("The downloaded update's signature is not valid for %1: it was "
                                  "deleted without being opened.")
@@ -263,12 +280,34 @@ void SparkleUpdater::updateDownloaded(const UpdaterPlugin::AppcastItem &item, bo
 
     const QPointer<SparkleUpdater> alive(this);
     m_listener->willInstallUpdate(item);
-    if (!alive)
+    if (!alive || !m_download)
         return;
-    const QString fallback = QStringLiteral("%1 %2 update").arg(m_bundle.name, item.displayVersionString);
-    const Landing landing = landInFolder(m_download->fileName(), downloadsFolder(),
-                                         safeFileName(QUrl(item.fileURL).fileName(), fallback));
-    discardDownload();
+    // From here the landing owns the verified file: it moves it, or removes it.
+    const QString source = m_download->fileName();
+    m_download->setAutoRemove(false);
+    m_download.reset();
+    const QString folder = downloadsFolder();
+    const QString fileName = safeFileName(
+        QUrl(item.fileURL).fileName(),
+        QStringLiteral("%1 %2 update").arg(m_bundle.name, item.displayVersionString));
+    if (auto *window = qobject_cast<ProgressWindow *>(m_window.data()))
+        window->showStep(QStringLiteral("Saving the update in %1…").arg(QDir::toNativeSeparators(folder)));
+    auto control = std::make_shared<LandingControl>();
+    m_landing = control;
+    auto landing = std::make_shared<Landing>();
+    runOffThread(
+        [source, folder, fileName, control, landing] {
+            *landing = landInFolder(source, folder, fileName, control.get());
+            QFile::remove(source);
+        },
+        [this, item, landing] {
+            m_landing.reset();
+            updateLanded(item, *landing);
+        });
+}
+
+void SparkleUpdater::updateLanded(const UpdaterPlugin::AppcastItem &item, const Landing &landing)
+{
     if (!landing.error.isEmpty()) {
         showInstallError(landing.error + QStringLiteral(" The update was deleted."));
         return;
@@ -280,6 +319,33 @@ void SparkleUpdater::updateDownloaded(const UpdaterPlugin::AppcastItem &item, bo
         QStringLiteral("The update was downloaded and its signature verified. It was saved as:\n%1\n\n"
                        "It has not been opened. Quit %2 and install it from there.")
             .arg(QDir::toNativeSeparators(landing.path), m_bundle.name)));
+}
+
+void SparkleUpdater::runOffThread(std::function<void()> work, std::function<void()> done)
+{
+    const quint64 step = ++m_fileStep;
+    m_fileWork = true;
+    QThread *thread = QThread::create(std::move(work));
+    connect(thread, &QThread::finished, this, [this, step, done = std::move(done)] {
+        if (step != m_fileStep)
+            return; // cancelled meanwhile
+        m_fileWork = false;
+        done();
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_threads.removeAll(nullptr);
+    m_threads.append(thread);
+    thread->start();
+}
+
+void SparkleUpdater::cancelFileWork()
+{
+    ++m_fileStep;
+    m_fileWork = false;
+    if (m_landing)
+        m_landing->cancel();
+    m_landing.reset();
+    discardDownload();
 }
 
 void SparkleUpdater::discardDownload()

@@ -4,16 +4,23 @@
 // into the user's cache, checks its length and Ed25519 signature, and only then hands it to
 // the user in the Downloads folder. Nothing downloaded is ever opened or run.
 //
-// Everything runs on the GUI thread through Qt's asynchronous network access; the listener
-// is called from the event loop, never from inside a call into the updater.
+// The network work runs on the GUI thread through Qt's asynchronous network access; the
+// file work on a downloaded update (its signature check over the whole file, its copy to
+// another file system) runs on a thread of its own, so that the window keeps answering and
+// Cancel works throughout. The listener is called from the event loop, never from inside a
+// call into the updater.
 #include "platform/sparkle/BoundedFetch.h"
 #include "platform/sparkle/BundleInfo.h"
+#include "platform/sparkle/UpdateFileLanding.h"
 #include "platform/sparkle/UpdaterPlugin.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QList>
 #include <QPointer>
+#include <QThread>
 
+#include <functional>
 #include <memory>
 
 class QDialog;
@@ -46,6 +53,10 @@ private:
     void offerUpdate(const UpdaterPlugin::AppcastItem &item);
     void install(const UpdaterPlugin::AppcastItem &item);
     void updateDownloaded(const UpdaterPlugin::AppcastItem &item, bool ok, const QString &error);
+    void signatureChecked(const UpdaterPlugin::AppcastItem &item, bool valid);
+    void updateLanded(const UpdaterPlugin::AppcastItem &item, const Landing &landing);
+    void runOffThread(std::function<void()> work, std::function<void()> done);
+    void cancelFileWork();
     void discardDownload();
     void closeWindow();
     void showWindow(QDialog *window);
@@ -62,6 +73,11 @@ private:
     QPointer<BoundedFetch> m_fetch;       // the appcast or the update being fetched
     QPointer<QDialog> m_window;           // the framework's window on screen
     std::unique_ptr<QTemporaryFile> m_download;
+    // The file work under way: a result whose step is no longer current was cancelled.
+    bool m_fileWork = false;
+    quint64 m_fileStep = 0;
+    std::shared_ptr<LandingControl> m_landing;
+    QList<QPointer<QThread>> m_threads;
 };
 
 } // namespace SparkleFramework

@@ -34,8 +34,12 @@ QString candidate(const QString &fileName, int number)
     return QStringLiteral("%1 (%2)%3").arg(base).arg(number).arg(extension);
 }
 
-// Copies into a file that must not exist yet; false when it exists or the copy fails.
-bool copyToNew(const QString &source, const QString &target, bool *exists, QString *error)
+const QString CancelledError = QStringLiteral("The update was cancelled.");
+
+// Copies into a file that must not exist yet; false when it exists, the copy fails or it is
+// cancelled (then nothing is left of the copy).
+bool copyToNew(const QString &source, const QString &target, LandingControl *control, bool *exists,
+               QString *error)
 {
     QFile in(source);
     QFile out(target);
@@ -50,6 +54,11 @@ bool copyToNew(const QString &source, const QString &target, bool *exists, QStri
     }
     QByteArray block;
     while (!(block = in.read(1 << 20)).isEmpty()) {
+        if (control && control->isCancelled()) {
+            *error = CancelledError;
+            out.remove();
+            return false;
+        }
         if (out.write(block) != block.size()) {
             *error = out.errorString();
             out.remove();
@@ -82,19 +91,60 @@ QString safeFileName(const QString &urlFileName, const QString &fallback)
     return name.isEmpty() ? fallback : name;
 }
 
-Landing landInFolder(const QString &source, const QString &folder, const QString &fileName)
+void LandingControl::cancel()
+{
+    const QMutexLocker lock(&m_mutex);
+    m_cancelled = true;
+    if (!m_kept.isEmpty())
+        QFile::remove(m_kept);
+    m_kept.clear();
+}
+
+bool LandingControl::isCancelled() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_cancelled;
+}
+
+bool LandingControl::keep(const QString &path)
+{
+    const QMutexLocker lock(&m_mutex);
+    if (m_cancelled)
+        return false;
+    m_kept = path;
+    return true;
+}
+
+Landing landInFolder(const QString &source, const QString &folder, const QString &fileName,
+                     LandingControl *control)
 {
     Landing landing;
+    const auto cancelled = [&landing] {
+        landing.error = CancelledError;
+        landing.cancelled = true;
+        return landing;
+    };
+    // The name, once taken, stays only when nobody cancelled meanwhile.
+    const auto kept = [control](const QString &target) {
+        if (!control || control->keep(target))
+            return true;
+        QFile::remove(target);
+        return false;
+    };
     if (!QDir().mkpath(folder)) {
         landing.error = QStringLiteral("The folder %1 cannot be created.").arg(folder);
         return landing;
     }
     const QByteArray from = QFile::encodeName(source);
     for (int number = 0; number < MaxCandidates; ++number) {
+        if (control && control->isCancelled())
+            return cancelled();
         const QString target = QDir(folder).filePath(candidate(fileName, number));
         const QByteArray to = QFile::encodeName(target);
         // A hard link is taken only when the name is free, and atomically so.
         if (::link(from.constData(), to.constData()) == 0) {
+            if (!kept(target))
+                return cancelled();
             QFile::remove(source);
             QFile::setPermissions(target, PlainFile);
             landing.path = target;
@@ -105,7 +155,9 @@ Landing landInFolder(const QString &source, const QString &folder, const QString
         // Another file system, or one without links: copy into a new file instead.
         bool exists = false;
         QString error;
-        if (copyToNew(source, target, &exists, &error)) {
+        if (copyToNew(source, target, control, &exists, &error)) {
+            if (!kept(target))
+                return cancelled();
             QFile::remove(source);
             QFile::setPermissions(target, PlainFile);
             landing.path = target;
@@ -113,6 +165,8 @@ Landing landInFolder(const QString &source, const QString &folder, const QString
         }
         if (exists)
             continue;
+        if (control && control->isCancelled())
+            return cancelled();
         landing.error = QStringLiteral("The update could not be placed in %1: %2.").arg(folder, error);
         return landing;
     }

@@ -8,8 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QTextDocument>
-#include <QTextEdit>
+#include <QTextCursor>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace SparkleFramework {
@@ -18,15 +18,9 @@ namespace {
 
 const char *const WindowTitle = "Software Update";
 
-// Release notes come from the network: their pictures, style sheets and links stay unloaded.
-class InertDocument : public QTextDocument
-{
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
-};
+// What one turn of the event loop shows of the release notes: a few milliseconds of work.
+constexpr qsizetype NotesSliceChars = 8 * 1024;
+constexpr int NotesSliceLines = 400;
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -98,6 +92,12 @@ void ProgressWindow::setProgress(qint64 received, qint64 total)
     }
 }
 
+void ProgressWindow::showStep(const QString &detail)
+{
+    m_bar->setRange(0, 0);
+    m_detail->setText(detail);
+}
+
 MessageWindow::MessageWindow(const QString &objectName, Kind kind, const QString &heading,
                              const QString &message)
 {
@@ -138,12 +138,14 @@ UpdateAlert::UpdateAlert(const QString &applicationName, const QString &installe
     layout->addWidget(versions);
     if (!item.releaseNotesURL.isEmpty()) {
         layout->addWidget(headingLabel(QStringLiteral("Release notes:"), this));
-        m_notes = new QTextEdit(this);
+        // A plain text view lays out only what is on screen, however long the notes.
+        m_notes = new QPlainTextEdit(this);
         m_notes->setObjectName(QStringLiteral("releaseNotes"));
-        m_notes->setDocument(new InertDocument(m_notes));
         m_notes->setReadOnly(true);
-        m_notes->setAcceptRichText(false);
+        m_notes->setUndoRedoEnabled(false);
         m_notes->setPlainText(QStringLiteral("Loading the release notes…"));
+        m_notesTimer.setInterval(0);
+        connect(&m_notesTimer, &QTimer::timeout, this, &UpdateAlert::showMoreNotes);
         layout->addWidget(m_notes, 1);
         resize(560, 420);
     }
@@ -164,18 +166,36 @@ void UpdateAlert::setReleaseNotes(const QByteArray &body, bool html)
 {
     if (!m_notes)
         return;
-    const QString text = QString::fromUtf8(body);
-    if (html)
-        m_notes->document()->setHtml(text);
-    else
-        m_notes->document()->setPlainText(text);
+    m_notes->clear();
+    m_pendingNotes = std::make_unique<ReleaseNotesText>(QString::fromUtf8(body), html);
+    showMoreNotes();
+    if (m_pendingNotes)
+        m_notesTimer.start();
+}
+
+void UpdateAlert::showMoreNotes()
+{
+    if (!m_pendingNotes)
+        return;
+    const QString slice = m_pendingNotes->read(NotesSliceChars, NotesSliceLines);
+    if (!slice.isEmpty()) {
+        QTextCursor end(m_notes->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(slice);
+    }
+    if (m_pendingNotes->atEnd()) {
+        m_notesTimer.stop();
+        m_pendingNotes.reset();
+    }
 }
 
 void UpdateAlert::setReleaseNotesUnavailable(const QString &reason)
 {
-    if (m_notes)
-        m_notes->document()->setPlainText(
-            QStringLiteral("The release notes could not be loaded. %1").arg(reason));
+    if (!m_notes)
+        return;
+    m_notesTimer.stop();
+    m_pendingNotes.reset();
+    m_notes->setPlainText(QStringLiteral("The release notes could not be loaded. %1").arg(reason));
 }
 
 } // namespace SparkleFramework

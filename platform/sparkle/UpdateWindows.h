@@ -10,15 +10,19 @@
 //   "updateDownloadWindow"   download progress, with Cancel ("cancel")
 //   "updateDownloadedWindow" the verified update and where it lies ("ok")
 //
-// Texts from the feed are shown as plain text; release notes in HTML are shown with a
-// document that loads nothing, neither remote nor local.
+// Texts from the feed are shown as plain text; release notes in HTML as the plain text made
+// from them, so that no page, however nested, holds up the window, and nothing is loaded.
+#include "platform/sparkle/ReleaseNotesText.h"
 #include "platform/sparkle/UpdaterPlugin.h"
 
 #include <QDialog>
+#include <QTimer>
+
+#include <memory>
 
 class QLabel;
 class QProgressBar;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace SparkleFramework {
 
@@ -29,6 +33,8 @@ public:
     // Without a total the bar runs without end (checking).
     ProgressWindow(const QString &objectName, const QString &heading);
     void setProgress(qint64 received, qint64 total);
+    // A step without a measure of its own (checking what was downloaded): the bar runs.
+    void showStep(const QString &detail);
 
 private:
     QProgressBar *m_bar;
@@ -57,7 +63,12 @@ signals:
     void installRequested();
 
 private:
-    QTextEdit *m_notes = nullptr;
+    void showMoreNotes();
+
+    QPlainTextEdit *m_notes = nullptr;
+    // Long notes are shown a slice per turn of the event loop, so the window keeps answering.
+    std::unique_ptr<ReleaseNotesText> m_pendingNotes;
+    QTimer m_notesTimer;
 };
 
 } // namespace SparkleFramework

@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP/1.1 server of the test's own on 127.0.0.1 (a port chosen by the system), for
-// the update framework's feeds, release notes and downloads. Each path answers with a fixed
+// the update framework's feeds, release notes and downloads; given a TLS identity (see
+// SelfSignedCertificate.h) it serves https instead. Each path answers with a fixed
 // response; a response can also stall (the request is read, nothing is ever sent).
 //
 //     AppcastServer server;
@@ -12,9 +13,13 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+
+#include <memory>
 
 class AppcastServer {
 public:
@@ -28,27 +33,44 @@ public:
     };
 
     explicit AppcastServer(const QHostAddress &address = QHostAddress::LocalHost)
+        : m_server(std::make_unique<QTcpServer>())
     {
-        m_server.listen(address, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
+        listen(address);
     }
 
-    bool isListening() const { return m_server.isListening(); }
-    quint16 port() const { return m_server.serverPort(); }
+    // Serves https on 127.0.0.1 with the given identity (its certificate and key).
+    explicit AppcastServer(const QSslConfiguration &tls) : m_scheme(QStringLiteral("https"))
+    {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(tls);
+        m_server = std::move(server);
+        listen(QHostAddress::LocalHost);
+    }
+
+    bool isListening() const { return m_server->isListening(); }
+    quint16 port() const { return m_server->serverPort(); }
     void serve(const QByteArray &path, const Response &response) { m_routes.insert(path, response); }
 
     QUrl url(const QByteArray &path, const QString &host = QStringLiteral("127.0.0.1")) const
     {
-        return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(port()).arg(QString::fromLatin1(path)));
+        return QUrl(QStringLiteral("%1://%2:%3%4").arg(m_scheme, host).arg(port()).arg(QString::fromLatin1(path)));
     }
 
     int connections() const { return m_connections; }
     QList<QByteArray> requests() const { return m_requests; }
 
 private:
+    void listen(const QHostAddress &address)
+    {
+        m_server->listen(address, 0);
+        // A TLS server hands a connection on once its handshake is done.
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(),
+                         [this] { accept(); });
+    }
+
     void accept()
     {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             ++m_connections;
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
@@ -75,11 +97,14 @@ private:
             + (response.announceLength ? "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n"
                                        : QByteArray())
             + "Connection: close\r\n\r\n";
-        socket->write(head + response.body);
+        // Apart, so that a big body is shared with the socket rather than copied.
+        socket->write(head);
+        socket->write(response.body);
         socket->disconnectFromHost();
     }
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    QString m_scheme = QStringLiteral("http");
     QHash<QByteArray, Response> m_routes;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QByteArray> m_requests;
