@@ -43,19 +43,10 @@ void App::DoPrefs()
 
     // The page geometry for that orientation: the page setup's, turned as asked; without a
     // page setup, fixed sizes at 72 dots per inch.
-    if (PrinterExist) {
+    if (PrinterExist)
         DefaultPrinter();
-    } else {
-        HorizontalResolution = 72;
-        VerticalResolution = 72;
-        if (Orientation == 2) {
-            PrintableWidthInPixels = 783;
-            PrintableHeightInPixels = 559;
-        } else {
-            PrintableWidthInPixels = 559;
-            PrintableHeightInPixels = 783;
-        }
-    }
+    else
+        defaultPageSetupFallBack();
 
     DivivMabo::LangageIndex = dlg->SpeechIndex;
     if (DivivMabo::LangageIndex == rememberedRow) {
