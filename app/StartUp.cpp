@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
+#include "update/SparkleModule.h"
 
 #include <QIcon>
 #include <cstdio>
@@ -20,6 +21,9 @@ void StartUpRoutine(App &app)
     app.Constructor();
     app.MenuBar = ::MainMenuBar();
     app.BindMenuHandlers();
+    // The update framework's library is read in while the main window is made; not
+    // sooner, as the loader lets one library load at a time and the menu bar loads some.
+    SparkleModule::PreloadSparkle();
     ::MW();
 }
 

@@ -5,8 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <dlfcn.h>
+#include <thread>
 
 namespace {
 // The framework stays loaded for the life of the process: updaters and their windows
@@ -17,7 +21,24 @@ QString &executableFolderOverride()
     static QString folder;
     return folder;
 }
+
+QString libraryPath(const FolderItem &framework)
+{
+    return QDir(framework.path()).absoluteFilePath(QStringLiteral("libSparkle.so"));
+}
 } // namespace
+
+void SUUpdaterMBS::PreloadFramework(const FolderItem &framework)
+{
+    const QString path = libraryPath(framework);
+    if (theFactory || !QFileInfo(path).isFile())
+        return;
+    // The loader's own lock orders this with LoadFramework's load, which then finds the
+    // library loaded and bound. The same flags as that load, so that it has nothing to
+    // redo; the reference taken here keeps the library for the life of the process, as
+    // a loaded framework is kept anyway.
+    std::thread([file = QFile::encodeName(path)] { dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL); }).detach();
+}
 
 bool SUUpdaterMBS::LoadFramework(const FolderItem &framework)
 {
@@ -26,7 +47,7 @@ bool SUUpdaterMBS::LoadFramework(const FolderItem &framework)
     if (!framework.isDirectory())
         return false;
     // That file and no other: QLibrary would otherwise try other names and folders.
-    const QString path = QDir(framework.path()).absoluteFilePath(QStringLiteral("libSparkle.so"));
+    const QString path = libraryPath(framework);
     if (!QFileInfo(path).isFile())
         return false;
     auto *library = new QLibrary(path);
