@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
+#include "platform/FontConfigWarmUp.h"
 #include "update/SparkleModule.h"
 
 #include <QIcon>
@@ -30,9 +31,11 @@ void StartUpRoutine(App &app)
 int Main(int argc, char **argv)
 {
     try {
+        FontConfigWarmUp fonts;
         App app(argc, argv);
         if (const QPixmap *icon = IconeVelantoris128x128())
             QApplication::setWindowIcon(QIcon(*icon));
+        fonts.wait();
         StartUpRoutine(app);
         Guard::call([&app] { app.Event_Open(); });
         return app.exec();
