@@ -10,7 +10,7 @@
 #include <QLibrary>
 
 #include <dlfcn.h>
-#include <thread>
+#include <future>
 
 namespace {
 // The framework stays loaded for the life of the process: updaters and their windows
@@ -22,6 +22,19 @@ QString &executableFolderOverride()
     return folder;
 }
 
+// The framework's library as a thread of its own loaded it ahead of LoadFramework.
+struct Preloaded {
+    QString path;
+    void *handle = nullptr;
+    UpdaterPluginFactory factory = nullptr;
+    QString error;
+};
+std::future<Preloaded> &preloading()
+{
+    static std::future<Preloaded> loading;
+    return loading;
+}
+
 QString libraryPath(const FolderItem &framework)
 {
     return QDir(framework.path()).absoluteFilePath(QStringLiteral("libSparkle.so"));
@@ -31,13 +44,23 @@ QString libraryPath(const FolderItem &framework)
 void SUUpdaterMBS::PreloadFramework(const FolderItem &framework)
 {
     const QString path = libraryPath(framework);
-    if (theFactory || !QFileInfo(path).isFile())
+    if (theFactory || preloading().valid() || !QFileInfo(path).isFile())
         return;
-    // The loader's own lock orders this with LoadFramework's load, which then finds the
-    // library loaded and bound. The same flags as that load, so that it has nothing to
-    // redo; the reference taken here keeps the library for the life of the process, as
-    // a loaded framework is kept anyway.
-    std::thread([file = QFile::encodeName(path)] { dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL); }).detach();
+    preloading() = std::async(std::launch::async, [path] {
+        Preloaded loaded;
+        loaded.path = path;
+        loaded.handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!loaded.handle) {
+            loaded.error = QString::fromLocal8Bit(dlerror());
+            return loaded;
+        }
+        loaded.factory = reinterpret_cast<UpdaterPluginFactory>(dlsym(loaded.handle, UPDATER_PLUGIN_FACTORY));
+        if (!loaded.factory) {
+            dlclose(loaded.handle);
+            loaded.handle = nullptr;
+        }
+        return loaded;
+    });
 }
 
 bool SUUpdaterMBS::LoadFramework(const FolderItem &framework)
@@ -50,6 +73,19 @@ bool SUUpdaterMBS::LoadFramework(const FolderItem &framework)
     const QString path = libraryPath(framework);
     if (!QFileInfo(path).isFile())
         return false;
+    // What the early load found, when it was of this file: any further call into the
+    // loader here would wait for whatever another thread is loading meanwhile.
+    if (preloading().valid()) {
+        const Preloaded loaded = preloading().get();
+        if (loaded.path == path) {
+            if (!loaded.error.isEmpty())
+                qWarning("update framework: Cannot load library %s: (%s)", qPrintable(path), qPrintable(loaded.error));
+            theFactory = loaded.factory;
+            return theFactory != nullptr;
+        }
+        if (loaded.handle)
+            dlclose(loaded.handle);
+    }
     auto *library = new QLibrary(path);
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library->load()) {

@@ -18,9 +18,9 @@ public:
     // framework is loaded and updaters can be created (also when an earlier call loaded
     // it); false when the folder, the library or its entry point is missing.
     static bool LoadFramework(const FolderItem &framework);
-    // Starts reading the framework's library, and the libraries it needs, into the process
-    // on a thread of its own, so that a later LoadFramework of the same folder finds it in
-    // memory. Reports nothing: LoadFramework alone decides and says whether it loads.
+    // Starts loading the framework's library, and the libraries it needs, on a thread of
+    // its own; a later LoadFramework of the same folder takes that load's outcome (waiting
+    // for it if need be). Reports nothing: LoadFramework alone decides and says it.
     static void PreloadFramework(const FolderItem &framework);
 
     // A new updater of the loaded framework, reporting to this object's handlers.
