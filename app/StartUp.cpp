@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
+#include "platform/EspeakEngine.h"
 #include "platform/FontConfigWarmUp.h"
 #include "update/SparkleModule.h"
 
@@ -32,6 +33,7 @@ int Main(int argc, char **argv)
 {
     try {
         FontConfigWarmUp fonts;
+        EspeakEngine::startMaking();
         App app(argc, argv);
         if (const QPixmap *icon = IconeVelantoris128x128())
             QApplication::setWindowIcon(QIcon(*icon));

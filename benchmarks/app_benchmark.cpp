@@ -15,6 +15,7 @@
 #include "controls/CombiEditNumStd.h"
 #include "localisation/ModMenuRecents20140124.h"
 #include "localisation/PrefsDlg.h"
+#include "platform/EspeakEngine.h"
 #include "platform/FontConfigWarmUp.h"
 #include "platform/PopupMenu.h"
 #include "platform/ListBox.h"
@@ -113,6 +114,7 @@ qint64 peakMemoryKb()
 int firstWindowChild(int argc, char **argv)
 {
     FontConfigWarmUp fonts;
+    EspeakEngine::startMaking();
     Velantoris::App app(argc, argv);
     if (const QPixmap *icon = IconeVelantoris128x128())
         QApplication::setWindowIcon(QIcon(*icon));
