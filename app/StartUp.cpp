@@ -33,8 +33,10 @@ int Main(int argc, char **argv)
 {
     try {
         FontConfigWarmUp fonts;
-        EspeakEngine::startMaking();
         App app(argc, argv);
+        // After the application object: the engine's worker thread is a Qt thread, and Qt takes
+        // the first thread that makes a Qt object for the main one.
+        EspeakEngine::startMaking();
         if (const QPixmap *icon = IconeVelantoris128x128())
             QApplication::setWindowIcon(QIcon(*icon));
         fonts.wait();

@@ -114,8 +114,8 @@ qint64 peakMemoryKb()
 int firstWindowChild(int argc, char **argv)
 {
     FontConfigWarmUp fonts;
-    EspeakEngine::startMaking();
     Velantoris::App app(argc, argv);
+    EspeakEngine::startMaking();
     if (const QPixmap *icon = IconeVelantoris128x128())
         QApplication::setWindowIcon(QIcon(*icon));
     fonts.wait();
