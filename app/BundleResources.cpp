@@ -4,6 +4,7 @@
 #include "platform/Sound.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <memory>
 
 namespace {
@@ -33,7 +34,9 @@ const QPixmap *picture(std::unique_ptr<QPixmap> &cache, const QString &fileName)
     const std::optional<FolderItem> folder = Bundle::ResourcesFolder();
     if (!folder)
         return nullptr;
-    QPixmap pixmap(folder->child(fileName).path());
+    // The format named by the file's suffix: guessing it would load and ask every image
+    // plug-in installed.
+    QPixmap pixmap(folder->child(fileName).path(), QFileInfo(fileName).suffix().toLatin1().constData());
     if (!pixmap.isNull())
         cache = std::make_unique<QPixmap>(std::move(pixmap));
     return cache.get();

@@ -162,13 +162,13 @@ void MW::createControls()
     m_CnvsLire = new Canvas(m_leftColumn);
     m_CnvsLire->setObjectName(QStringLiteral("CnvsLire"));
     m_CnvsLire->setGeometry(20, 383, 206, 120);
-    m_CnvsLire->SetBackdrop(Lire206x120());
+    m_CnvsLire->SetBackdrop(&Lire206x120);
     m_CnvsLire->hide();
 
     m_CnvsStop = new Canvas(m_leftColumn);
     m_CnvsStop->setObjectName(QStringLiteral("CnvsStop"));
     m_CnvsStop->setGeometry(53, 553, 128, 128);
-    m_CnvsStop->SetBackdrop(Stop128x128());
+    m_CnvsStop->SetBackdrop(&Stop128x128);
     m_CnvsStop->hide();
 
     // Tab order as designed: the hidden stores, the text, then the left column.

@@ -4,6 +4,9 @@
 #include "app/FileTypes.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
+#include "platform/EspeakEngine.h"
+#include "platform/FontConfigWarmUp.h"
+#include "update/SparkleModule.h"
 
 #include <QIcon>
 #include <cstdio>
@@ -20,15 +23,23 @@ void StartUpRoutine(App &app)
     app.Constructor();
     app.MenuBar = ::MainMenuBar();
     app.BindMenuHandlers();
+    // The update framework's library is read in while the main window is made; not
+    // sooner, as the loader lets one library load at a time and the menu bar loads some.
+    SparkleModule::PreloadSparkle();
     ::MW();
 }
 
 int Main(int argc, char **argv)
 {
     try {
+        FontConfigWarmUp fonts;
         App app(argc, argv);
+        // After the application object: the engine's worker thread is a Qt thread, and Qt takes
+        // the first thread that makes a Qt object for the main one.
+        EspeakEngine::startMaking();
         if (const QPixmap *icon = IconeVelantoris128x128())
             QApplication::setWindowIcon(QIcon(*icon));
+        fonts.wait();
         StartUpRoutine(app);
         Guard::call([&app] { app.Event_Open(); });
         return app.exec();

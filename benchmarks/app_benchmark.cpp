@@ -15,6 +15,8 @@
 #include "controls/CombiEditNumStd.h"
 #include "localisation/ModMenuRecents20140124.h"
 #include "localisation/PrefsDlg.h"
+#include "platform/EspeakEngine.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/PopupMenu.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBoxSeam.h"
@@ -111,9 +113,12 @@ qint64 peakMemoryKb()
 // with its peak memory then.
 int firstWindowChild(int argc, char **argv)
 {
+    FontConfigWarmUp fonts;
     Velantoris::App app(argc, argv);
+    EspeakEngine::startMaking();
     if (const QPixmap *icon = IconeVelantoris128x128())
         QApplication::setWindowIcon(QIcon(*icon));
+    fonts.wait();
     Velantoris::StartUpRoutine(app);
     app.Event_Open();
     QTimer::singleShot(0, &app, [] {

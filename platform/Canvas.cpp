@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 Canvas::Canvas(QWidget *parent)
     : QWidget(parent)
 {
@@ -12,12 +14,24 @@ Canvas::Canvas(QWidget *parent)
 
 void Canvas::SetBackdrop(const QPixmap *picture)
 {
+    m_pendingBackdrop = nullptr;
     m_backdrop = picture ? *picture : QPixmap();
+    update();
+}
+
+void Canvas::SetBackdrop(std::function<const QPixmap *()> picture)
+{
+    m_pendingBackdrop = std::move(picture);
+    m_backdrop = QPixmap();
     update();
 }
 
 void Canvas::paintEvent(QPaintEvent *)
 {
+    if (m_pendingBackdrop) {
+        const QPixmap *picture = std::exchange(m_pendingBackdrop, nullptr)();
+        m_backdrop = picture ? *picture : QPixmap();
+    }
     if (m_backdrop.isNull())
         return;
     QPainter painter(this);

@@ -4,11 +4,16 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 class Canvas : public QWidget {
     Q_OBJECT
 public:
     explicit Canvas(QWidget *parent = nullptr);
     void SetBackdrop(const QPixmap *picture);
+    // The picture is asked for when the canvas is first painted: a canvas that starts
+    // hidden costs no decoding until it is shown.
+    void SetBackdrop(std::function<const QPixmap *()> picture);
 
 Q_SIGNALS:
     void MouseEnter();
@@ -23,4 +28,5 @@ protected:
 
 private:
     QPixmap m_backdrop;
+    std::function<const QPixmap *()> m_pendingBackdrop;
 };

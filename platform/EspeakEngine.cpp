@@ -9,6 +9,7 @@
 #include <espeak-ng/speak_lib.h>
 #include <future>
 #include <optional>
+#include <thread>
 
 // Details of each utterance are debug messages, off unless QT_LOGGING_RULES turns them on.
 Q_LOGGING_CATEGORY(lcSpeech, "velantoris.speech", QtInfoMsg)
@@ -128,6 +129,12 @@ EspeakEngine &EspeakEngine::instance()
         }
     } holder;
     return *holder.engine;
+}
+
+void EspeakEngine::startMaking()
+{
+    // The engine is a function's static: a concurrent instance() waits for this one.
+    std::thread([] { instance(); }).detach();
 }
 
 void EspeakEngine::setDataPath(const QString &espeakDataPath)

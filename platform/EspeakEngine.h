@@ -30,6 +30,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcSpeech)
 class EspeakEngine {
 public:
     static EspeakEngine &instance();
+    // Starts making the engine on a thread of its own, once the application object exists:
+    // listing the voices reads every voice file. The first instance() call waits for it if
+    // need be.
+    static void startMaking();
 
     // Test hook: makes the engine read its voices from another espeak-ng data folder (an
     // empty folder gives an engine without any voice). Effective only before the first

@@ -5,8 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <dlfcn.h>
+#include <future>
 
 namespace {
 // The framework stays loaded for the life of the process: updaters and their windows
@@ -17,7 +21,47 @@ QString &executableFolderOverride()
     static QString folder;
     return folder;
 }
+
+// The framework's library as a thread of its own loaded it ahead of LoadFramework.
+struct Preloaded {
+    QString path;
+    void *handle = nullptr;
+    UpdaterPluginFactory factory = nullptr;
+    QString error;
+};
+std::future<Preloaded> &preloading()
+{
+    static std::future<Preloaded> loading;
+    return loading;
+}
+
+QString libraryPath(const FolderItem &framework)
+{
+    return QDir(framework.path()).absoluteFilePath(QStringLiteral("libSparkle.so"));
+}
 } // namespace
+
+void SUUpdaterMBS::PreloadFramework(const FolderItem &framework)
+{
+    const QString path = libraryPath(framework);
+    if (theFactory || preloading().valid() || !QFileInfo(path).isFile())
+        return;
+    preloading() = std::async(std::launch::async, [path] {
+        Preloaded loaded;
+        loaded.path = path;
+        loaded.handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!loaded.handle) {
+            loaded.error = QString::fromLocal8Bit(dlerror());
+            return loaded;
+        }
+        loaded.factory = reinterpret_cast<UpdaterPluginFactory>(dlsym(loaded.handle, UPDATER_PLUGIN_FACTORY));
+        if (!loaded.factory) {
+            dlclose(loaded.handle);
+            loaded.handle = nullptr;
+        }
+        return loaded;
+    });
+}
 
 bool SUUpdaterMBS::LoadFramework(const FolderItem &framework)
 {
@@ -26,9 +70,22 @@ bool SUUpdaterMBS::LoadFramework(const FolderItem &framework)
     if (!framework.isDirectory())
         return false;
     // That file and no other: QLibrary would otherwise try other names and folders.
-    const QString path = QDir(framework.path()).absoluteFilePath(QStringLiteral("libSparkle.so"));
+    const QString path = libraryPath(framework);
     if (!QFileInfo(path).isFile())
         return false;
+    // What the early load found, when it was of this file: any further call into the
+    // loader here would wait for whatever another thread is loading meanwhile.
+    if (preloading().valid()) {
+        const Preloaded loaded = preloading().get();
+        if (loaded.path == path) {
+            if (!loaded.error.isEmpty())
+                qWarning("update framework: Cannot load library %s: (%s)", qPrintable(path), qPrintable(loaded.error));
+            theFactory = loaded.factory;
+            return theFactory != nullptr;
+        }
+        if (loaded.handle)
+            dlclose(loaded.handle);
+    }
     auto *library = new QLibrary(path);
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library->load()) {

@@ -18,6 +18,10 @@ public:
     // framework is loaded and updaters can be created (also when an earlier call loaded
     // it); false when the folder, the library or its entry point is missing.
     static bool LoadFramework(const FolderItem &framework);
+    // Starts loading the framework's library, and the libraries it needs, on a thread of
+    // its own; a later LoadFramework of the same folder takes that load's outcome (waiting
+    // for it if need be). Reports nothing: LoadFramework alone decides and says it.
+    static void PreloadFramework(const FolderItem &framework);
 
     // A new updater of the loaded framework, reporting to this object's handlers.
     // NSExceptionMBS when no framework is loaded.

@@ -1,6 +1,7 @@
 // The main window as the user meets it: colours, the voice list, the left column, the
 // pictures and Save items that follow the text, and choosing a voice.
 #include "app/App.h"
+#include "app/BundleResources.h"
 #include "app/DivivMabo.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
@@ -194,6 +195,32 @@ private Q_SLOTS:
         QVERIFY(!w->CnvsStop()->isVisible());
         QVERIFY(!MenuSave()->isVisible());
         QVERIFY(!MenuSaveAs()->isVisible());
+    }
+
+    // Shown after start, each picture paints its bundle picture, as a canvas given that
+    // picture at once paints it.
+    void picturesPaintTheirBundlePictures_data()
+    {
+        QTest::addColumn<QString>("canvas");
+        QTest::addColumn<const QPixmap *>("picture");
+        QTest::newRow("Read") << QStringLiteral("CnvsLire") << Lire206x120();
+        QTest::newRow("Stop") << QStringLiteral("CnvsStop") << Stop128x128();
+    }
+    void picturesPaintTheirBundlePictures()
+    {
+        QFETCH(QString, canvas);
+        QFETCH(const QPixmap *, picture);
+        QVERIFY(picture);
+        Canvas *shown = MW()->findChild<Canvas *>(canvas);
+        QVERIFY(shown);
+        const bool wasVisible = shown->isVisible();
+        shown->show();
+        Canvas expected(shown->parentWidget());
+        expected.setGeometry(shown->geometry());
+        expected.SetBackdrop(picture);
+        expected.show();
+        QCOMPARE(shown->grab().toImage(), expected.grab().toImage());
+        shown->setVisible(wasVisible);
     }
 
     void hoveringChangesTheCursor()

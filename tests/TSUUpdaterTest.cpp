@@ -77,6 +77,35 @@ private Q_SLOTS:
         QVERIFY(!SUUpdaterMBS::LoadFramework(FolderItem(dir.filePath("Junk.framework"))));
     }
 
+    // Loaded ahead on a thread of its own, what is not a framework still does not load, and
+    // a load of another folder than the one loaded ahead loads that other folder.
+    void loadingFailuresLoadedAhead_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("library");
+        QTest::addColumn<bool>("aheadIsTheFramework");
+        QTest::newRow("not a library") << QStringLiteral("Junk.framework") << QByteArray("not a library") << false;
+        QTest::newRow("the framework loaded ahead, another folder loaded")
+            << QStringLiteral("Junk.framework") << QByteArray("not a library") << true;
+    }
+    void loadingFailuresLoadedAhead()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, library);
+        QFETCH(bool, aheadIsTheFramework);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(folder));
+        if (!library.isEmpty()) {
+            QFile file(dir.filePath(folder + "/libSparkle.so"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(library);
+        }
+        const FolderItem framework(dir.filePath(folder));
+        SUUpdaterMBS::PreloadFramework(aheadIsTheFramework ? FolderItem(FakeUpdateFramework::frameworkFolder()) : framework);
+        QVERIFY(!SUUpdaterMBS::LoadFramework(framework));
+        QVERIFY_THROWS_EXCEPTION(NSExceptionMBS, std::make_unique<TSUUpdater>());
+    }
+
     void loadAndCreate()
     {
         SUUpdaterMBS::setExecutableFolderForTesting(FakeUpdateFramework::bundleFolder());

@@ -53,6 +53,13 @@ QString StrWarningDowload;
 QString StrWarningForUpdate;
 QString StrWinInstructions;
 
+void PreloadSparkle()
+{
+    const FolderItem folder = SUUpdaterMBS::ExecutableFolder();
+    if (!folder.path().isEmpty())
+        SUUpdaterMBS::PreloadFramework(folder.child(QStringLiteral("Sparkle.framework")));
+}
+
 void InitSparkle()
 {
     try {

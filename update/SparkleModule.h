@@ -62,6 +62,9 @@ extern QString StrWinInstructions;
 // menu's update item when the framework loaded. Failures are said in a box; it always
 // returns.
 void InitSparkle();
+// Before the windows are made: starts reading that framework into memory beside the GUI
+// thread, so that InitSparkle finds it there. Says nothing; InitSparkle still decides.
+void PreloadSparkle();
 // One check: none without a network connection (a box says so); the user-visible check
 // when interactive, else the silent one; without the framework, a box says it is missing.
 void CheckUpdate(bool interactive);
