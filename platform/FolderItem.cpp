@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,9 @@ int createTemporary(const QByteArray &target, mode_t mode, QByteArray *name)
         }
         const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
+            // Locked until it is renamed or removed, so that another instance cleaning up
+            // leftovers of killed writes leaves this live one alone.
+            ::flock(fd, LOCK_EX);
             *name = candidate;
             return fd;
         }
@@ -367,7 +371,14 @@ void FolderItem::RemoveTemporaryLeftovers() const
             continue;
         const QByteArray path = joined(folder, entry);
         struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // A live writer (another instance saving now) holds its file locked.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(path.constData());
+        ::close(fd);
     }
 }

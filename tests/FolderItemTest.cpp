@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/file.h>
 
 class FolderItemTest : public QObject {
     Q_OBJECT
@@ -35,6 +36,28 @@ private Q_SLOTS:
         QCOMPARE(counts.at(3).toInt(), 0);   // torn
         if (leftoversRemoved)
             QCOMPARE(counts.at(5).toInt(), 0);
+    }
+
+    // Another instance writing the same file at the same moment: its temporary copy is not
+    // a leftover, and both writes succeed.
+    void aLiveWriteOfAnotherInstanceIsNoLeftover()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("written.txt"));
+        QFile live(target + QStringLiteral(".AbCdEf"));
+        QVERIFY(live.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+        QFile killed(target + QStringLiteral(".GhIjKl"));
+        QVERIFY(killed.open(QIODevice::WriteOnly));
+        killed.close();
+        const FolderItem file(target);
+        file.RemoveTemporaryLeftovers();
+        QVERIFY(live.exists());
+        QVERIFY(!killed.exists());
+        live.close();
+        file.RemoveTemporaryLeftovers();
+        QVERIFY(!live.exists());
     }
 };
 
