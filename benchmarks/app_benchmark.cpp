@@ -129,6 +129,17 @@ int firstWindowChild(int argc, char **argv)
     return app.exec();
 }
 
+// A started copy's environment: a home of its own, and a display of some kind.
+QProcessEnvironment childEnvironment(const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    if (!env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
 // The application against a bare Qt Widgets window, started by turns, ten times each: the
 // time from starting the process to its first window shown, and the peak memory then.
 void measureStartupAgainstBareWindow(const QString &self)
@@ -137,12 +148,7 @@ void measureStartupAgainstBareWindow(const QString &self)
     const auto run = [](const QString &program, const QStringList &args, double &ms, double &mb) {
         QTemporaryDir home;
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        if (!env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY"))
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
+        child.setProcessEnvironment(childEnvironment(home));
         const qint64 t0 = monotonicNs();
         child.start(program, args);
         child.waitForFinished(30000);
@@ -189,12 +195,7 @@ void measureStartup(const QString &self, bool splashClickedAway, const QString &
     for (int run = 0; run < 7; ++run) {
         QTemporaryDir home;
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        if (!env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY"))
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
+        child.setProcessEnvironment(childEnvironment(home));
         const qint64 t0 = monotonicNs();
         QStringList args{"--startup-child"};
         if (splashClickedAway)

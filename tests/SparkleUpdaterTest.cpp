@@ -188,6 +188,16 @@ QByteArray payload()
     return data;
 }
 
+// The update cache moved to a tmpfs, another file system than the Downloads folder's; null
+// where there is none.
+std::unique_ptr<QTemporaryDir> cacheOnAnotherFileSystem()
+{
+    auto dir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/velantoris-cache-XXXXXX"));
+    if (!dir->isValid())
+        return nullptr;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir->path()));
+    return dir;
+}
 } // namespace
 
 class SparkleUpdaterTest : public QObject
@@ -643,14 +653,11 @@ private slots:
         QFETCH(QString, existing);
         QFETCH(QString, expected);
         QFETCH(bool, cacheElsewhere);
+        // With the cache elsewhere the file cannot move by a link: it is copied into a name
+        // that must not exist.
         std::unique_ptr<QTemporaryDir> otherCache;
-        if (cacheElsewhere) {
-            // The file then cannot move by a link: it is copied into a name that must not exist.
-            otherCache = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/velantoris-cache-XXXXXX"));
-            if (!otherCache->isValid())
-                QSKIP("no tmpfs at /dev/shm");
-            qputenv("XDG_CACHE_HOME", QFile::encodeName(otherCache->path()));
-        }
+        if (cacheElsewhere && !(otherCache = cacheOnAnotherFileSystem()))
+            QSKIP("no tmpfs at /dev/shm");
         const auto restoreCache = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
         const QString downloads = RecordingListener::downloadsFolder();
         if (!existing.isEmpty()) {
@@ -701,13 +708,11 @@ private slots:
     {
         QFETCH(bool, cacheElsewhere);
         QFETCH(bool, cancel);
+        // With the cache elsewhere the file cannot move by a link: it is copied into a name
+        // that must not exist.
         std::unique_ptr<QTemporaryDir> otherCache;
-        if (cacheElsewhere) {
-            otherCache = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/velantoris-cache-XXXXXX"));
-            if (!otherCache->isValid())
-                QSKIP("no tmpfs at /dev/shm");
-            qputenv("XDG_CACHE_HOME", QFile::encodeName(otherCache->path()));
-        }
+        if (cacheElsewhere && !(otherCache = cacheOnAnotherFileSystem()))
+            QSKIP("no tmpfs at /dev/shm");
         const auto restoreCache = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
         // Big enough that checking it whole takes far longer than a stop may last.
         QByteArray data(128 * 1024 * 1024, 'v');
