@@ -7,6 +7,8 @@
 #include "platform/GuardedApplication.h"
 
 #include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +40,37 @@ QLabel *label(QWidget *parent, const QString &name, const QRect &geometry)
     l->setPalette(pal);
     return l;
 }
+// Holds back, while it lives, the expose events of the other windows, and posts them again
+// when it goes, so that they are handled once the event loop runs.
+class HeldExposes : public QObject {
+public:
+    explicit HeldExposes(QObject *except)
+        : m_except(except)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~HeldExposes() override
+    {
+        qApp->removeEventFilter(this);
+        for (const QPointer<QWindow> &window : std::as_const(m_held)) {
+            if (window)
+                QCoreApplication::postEvent(window, new QExposeEvent(QRect(QPoint(0, 0), window->size())));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Expose || watched == m_except || !watched->isWindowType())
+            return false;
+        m_held.append(static_cast<QWindow *>(watched));
+        return true;
+    }
+
+private:
+    QObject *m_except;
+    QList<QPointer<QWindow>> m_held;
+};
 } // namespace
 
 Velantoris::SplashScreen *SplashScreen()
@@ -106,6 +139,21 @@ bool SplashScreen::Event_MouseDown(int, int)
 {
     CacheSplashScreen();
     return false;
+}
+
+void SplashScreen::setVisible(bool visible)
+{
+    // Shown before the event loop has started, a splash window makes Qt run the loop once
+    // so that it appears at once. The start-up shows it while the main window is still being
+    // set up: painted then, the main window would be painted again a moment later, finished.
+    // Its first paint waits for the loop instead.
+    if (visible && !isVisible() && QThread::currentThread()->loopLevel() == 0) {
+        create();
+        HeldExposes held(windowHandle());
+        QWidget::setVisible(true);
+        return;
+    }
+    QWidget::setVisible(visible);
 }
 
 bool SplashScreen::event(QEvent *event)

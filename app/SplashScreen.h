@@ -30,6 +30,8 @@ public:
     // Ends the splash: the timer stops, the window hides, the main window is visible.
     void CacheSplashScreen();
 
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

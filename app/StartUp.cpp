@@ -16,6 +16,14 @@
 
 namespace Velantoris {
 
+void StartAhead()
+{
+    // After the application object: the engine's worker thread is a Qt thread, and Qt takes
+    // the first thread that makes a Qt object for the main one.
+    EspeakEngine::startMaking();
+    PrepareStartUpPictures();
+}
+
 void StartUpRoutine(App &app)
 {
     MyFiles::MyBinFiles();
@@ -26,6 +34,8 @@ void StartUpRoutine(App &app)
     // The update framework's library is read in while the main window is made; not
     // sooner, as the loader lets one library load at a time and the menu bar loads some.
     SparkleModule::PreloadSparkle();
+    if (const QPixmap *icon = IconeVelantoris128x128())
+        QApplication::setWindowIcon(QIcon(*icon));
     ::MW();
 }
 
@@ -34,11 +44,7 @@ int Main(int argc, char **argv)
     try {
         FontConfigWarmUp fonts;
         App app(argc, argv);
-        // After the application object: the engine's worker thread is a Qt thread, and Qt takes
-        // the first thread that makes a Qt object for the main one.
-        EspeakEngine::startMaking();
-        if (const QPixmap *icon = IconeVelantoris128x128())
-            QApplication::setWindowIcon(QIcon(*icon));
+        StartAhead();
         fonts.wait();
         StartUpRoutine(app);
         Guard::call([&app] { app.Event_Open(); });

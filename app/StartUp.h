@@ -3,7 +3,12 @@
 namespace Velantoris {
 class App;
 
-// Creates the menu bar, binds the menu handlers and creates the main window (which fills
+// Sets going, on threads of their own, what the start-up needs soon: the speech engine and
+// its voices, the first pictures. Call it as soon as the application object exists.
+void StartAhead();
+
+// Creates the menu bar, binds the menu handlers, gives the windows their icon and creates
+// the main window (which fills
 // its voice list as it opens).
 void StartUpRoutine(App &app);
 

@@ -115,9 +115,7 @@ int firstWindowChild(int argc, char **argv)
 {
     FontConfigWarmUp fonts;
     Velantoris::App app(argc, argv);
-    EspeakEngine::startMaking();
-    if (const QPixmap *icon = IconeVelantoris128x128())
-        QApplication::setWindowIcon(QIcon(*icon));
+    Velantoris::StartAhead();
     fonts.wait();
     Velantoris::StartUpRoutine(app);
     app.Event_Open();
