@@ -7,6 +7,7 @@
 // The start-up is measured in child processes of this program, from the moment the child
 // is started to the moment its main window is shown with its voices.
 #include "app/App.h"
+#include "benchmarks/FirstPaint.h"
 #include "app/MW.h"
 #include "app/SplashScreen.h"
 #include "app/StartUp.h"
@@ -97,33 +98,17 @@ int startupChild(int argc, char **argv)
     return app.exec();
 }
 
-// Peak memory of this process so far, in kB.
-qint64 peakMemoryKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 // The child: starts as the application does and reports when its first window is shown,
 // with its peak memory then.
 int firstWindowChild(int argc, char **argv)
 {
     FontConfigWarmUp fonts;
     Velantoris::App app(argc, argv);
+    FirstPaint firstPaint;
     Velantoris::StartAhead();
     fonts.wait();
     Velantoris::StartUpRoutine(app);
     app.Event_Open();
-    QTimer::singleShot(0, &app, [] {
-        std::printf("%lld %lld\n", static_cast<long long>(monotonicNs()), static_cast<long long>(peakMemoryKb()));
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
     return app.exec();
 }
 
@@ -139,7 +124,8 @@ QProcessEnvironment childEnvironment(const QTemporaryDir &home)
 }
 
 // The application against a bare Qt Widgets window, started by turns, ten times each: the
-// time from starting the process to its first window shown, and the peak memory then.
+// time from starting the process to its first window shown (painted), and the peak memory
+// then.
 void measureStartupAgainstBareWindow(const QString &self)
 {
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_window");
@@ -177,10 +163,10 @@ void measureStartupAgainstBareWindow(const QString &self)
             appMb.push_back(mb);
         }
     }
-    std::printf("start-up to the first window, median of 10: application %.1f ms, bare Qt window %.1f ms, "
+    std::printf("start-up to the first window painted, median of 10: application %.1f ms, bare Qt window %.1f ms, "
                 "ratio %.2f  target <= 1.3\n",
                 median(appMs), median(bareMs), median(appMs) / median(bareMs));
-    std::printf("peak memory at the first window, median of 10: application %.1f MB, bare Qt window %.1f MB, "
+    std::printf("peak memory at the first window painted, median of 10: application %.1f MB, bare Qt window %.1f MB, "
                 "%.1f MB more  target <= 10 MB more\n",
                 median(appMb), median(bareMb), median(appMb) - median(bareMb));
 }
