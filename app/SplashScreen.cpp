@@ -40,36 +40,49 @@ QLabel *label(QWidget *parent, const QString &name, const QRect &geometry)
     l->setPalette(pal);
     return l;
 }
-// Holds back, while it lives, the expose events of the other windows, and posts them again
-// when it goes, so that they are handled once the event loop runs.
-class HeldExposes : public QObject {
+// Holds back, while it lives, what would paint the other windows (their exposes and update
+// requests), and posts it again when it goes, so that they are painted once the event loop
+// runs.
+class HeldPaints : public QObject {
 public:
-    explicit HeldExposes(QObject *except)
+    explicit HeldPaints(QObject *except)
         : m_except(except)
     {
         qApp->installEventFilter(this);
     }
-    ~HeldExposes() override
+    ~HeldPaints() override
     {
         qApp->removeEventFilter(this);
-        for (const QPointer<QWindow> &window : std::as_const(m_held)) {
+        for (const QPointer<QWindow> &window : std::as_const(m_exposed)) {
             if (window)
                 QCoreApplication::postEvent(window, new QExposeEvent(QRect(QPoint(0, 0), window->size())));
+        }
+        // Swallowed, an update request would leave its window waiting for its answer for ever.
+        for (const QPointer<QWindow> &window : std::as_const(m_updated)) {
+            if (window)
+                QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest));
         }
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Expose || watched == m_except || !watched->isWindowType())
+        if (watched == m_except || !watched->isWindowType())
             return false;
-        m_held.append(static_cast<QWindow *>(watched));
+        QList<QPointer<QWindow>> *held = event->type() == QEvent::Expose ? &m_exposed
+            : event->type() == QEvent::UpdateRequest                     ? &m_updated
+                                                                         : nullptr;
+        if (!held)
+            return false;
+        auto *window = static_cast<QWindow *>(watched);
+        if (!held->contains(window))
+            held->append(window);
         return true;
     }
 
 private:
     QObject *m_except;
-    QList<QPointer<QWindow>> m_held;
+    QList<QPointer<QWindow>> m_exposed, m_updated;
 };
 } // namespace
 
@@ -149,7 +162,7 @@ void SplashScreen::setVisible(bool visible)
     // Its first paint waits for the loop instead.
     if (visible && !isVisible() && QThread::currentThread()->loopLevel() == 0) {
         create();
-        HeldExposes held(windowHandle());
+        HeldPaints held(windowHandle());
         QWidget::setVisible(true);
         return;
     }
