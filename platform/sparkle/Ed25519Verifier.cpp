@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <dlfcn.h>
 #include <memory>
 #include <openssl/evp.h>
 
@@ -9,11 +10,44 @@ namespace SparkleFramework {
 
 namespace {
 
+// The crypto library is loaded with the first check, not with the framework: the framework
+// is loaded at every start, a check happens only when an update comes. Only its header is
+// used here.
+struct Crypto {
+    decltype(&EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&EVP_PKEY_free) freeKey = nullptr;
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&EVP_DigestVerify) verify = nullptr;
+};
+
+// Null when the library or one of its functions is missing.
+const Crypto *crypto()
+{
+    static const Crypto *const loaded = []() -> const Crypto * {
+        void *library = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static Crypto c;
+        c.newRawPublicKey = reinterpret_cast<decltype(c.newRawPublicKey)>(dlsym(library, "EVP_PKEY_new_raw_public_key"));
+        c.freeKey = reinterpret_cast<decltype(c.freeKey)>(dlsym(library, "EVP_PKEY_free"));
+        c.newContext = reinterpret_cast<decltype(c.newContext)>(dlsym(library, "EVP_MD_CTX_new"));
+        c.freeContext = reinterpret_cast<decltype(c.freeContext)>(dlsym(library, "EVP_MD_CTX_free"));
+        c.verifyInit = reinterpret_cast<decltype(c.verifyInit)>(dlsym(library, "EVP_DigestVerifyInit"));
+        c.verify = reinterpret_cast<decltype(c.verify)>(dlsym(library, "EVP_DigestVerify"));
+        if (!c.newRawPublicKey || !c.freeKey || !c.newContext || !c.freeContext || !c.verifyInit || !c.verify)
+            return nullptr;
+        return &c;
+    }();
+    return loaded;
+}
+
 struct PKeyFree {
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY *key) const { crypto()->freeKey(key); }
 };
 struct MdCtxFree {
-    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX *context) const { crypto()->freeContext(context); }
 };
 
 } // namespace
@@ -28,7 +62,11 @@ SignatureCheck verifyFileSignature(const QString &path, const QByteArray &public
     if (publicKey.size() != 32)
         return SignatureCheck::MalformedKey;
 
-    std::unique_ptr<EVP_PKEY, PKeyFree> key(EVP_PKEY_new_raw_public_key(
+    // Without the library nothing can be shown to be signed: nothing lands.
+    const Crypto *c = crypto();
+    if (!c)
+        return SignatureCheck::Invalid;
+    std::unique_ptr<EVP_PKEY, PKeyFree> key(c->newRawPublicKey(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(publicKey.constData()),
         size_t(publicKey.size())));
     if (!key)
@@ -49,10 +87,10 @@ SignatureCheck verifyFileSignature(const QString &path, const QByteArray &public
         data = &empty;
     }
 
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> context(c->newContext());
+    if (!context || c->verifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return SignatureCheck::Invalid;
-    const int verdict = EVP_DigestVerify(
+    const int verdict = c->verify(
         context.get(), reinterpret_cast<const unsigned char *>(signature.decoded.constData()),
         size_t(signature.decoded.size()), data, size_t(size));
     return verdict == 1 ? SignatureCheck::Valid : SignatureCheck::Invalid;
