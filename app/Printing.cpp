@@ -21,6 +21,7 @@
 #include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -145,7 +146,13 @@ void App::DefaultPrinter()
         // The fixed sizes until the print server has made the printer; its page setup is
         // taken then, unless the user's own came first.
         m_defaultPageSetupPending = true;
-        printerQuery().start();
+        // Asked from the event loop: loading the print system need not compete with the
+        // start-up's first paint, and the answer comes later anyway. A Page Setup or a
+        // Print meanwhile starts the query itself.
+        QTimer::singleShot(0, this, [this] {
+            if (!PtrSp && m_defaultPageSetupPending && !printerQuery().isWaiting())
+                printerQuery().start();
+        });
         defaultPageSetupFallBack();
         return;
     }
