@@ -45,7 +45,7 @@ QLabel *label(QWidget *parent, const QString &name, const QRect &geometry)
 // runs.
 class HeldPaints : public QObject {
 public:
-    explicit HeldPaints(QObject *except)
+    explicit HeldPaints(QWidget *except)
         : m_except(except)
     {
         qApp->installEventFilter(this);
@@ -53,36 +53,42 @@ public:
     ~HeldPaints() override
     {
         qApp->removeEventFilter(this);
-        for (const QPointer<QWindow> &window : std::as_const(m_exposed)) {
-            if (window)
-                QCoreApplication::postEvent(window, new QExposeEvent(QRect(QPoint(0, 0), window->size())));
+        for (const QPointer<QObject> &window : std::as_const(m_exposed)) {
+            if (auto *w = qobject_cast<QWindow *>(window.data()))
+                QCoreApplication::postEvent(w, new QExposeEvent(QRect(QPoint(0, 0), w->size())));
         }
-        // Swallowed, an update request would leave its window waiting for its answer for ever.
-        for (const QPointer<QWindow> &window : std::as_const(m_updated)) {
+        // Swallowed, an update request would leave its window waiting for it for ever.
+        for (const QPointer<QObject> &window : std::as_const(m_updated)) {
             if (window)
-                QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest));
+                QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
         }
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_except || !watched->isWindowType())
-            return false;
-        QList<QPointer<QWindow>> *held = event->type() == QEvent::Expose ? &m_exposed
+        QList<QPointer<QObject>> *held = event->type() == QEvent::Expose ? &m_exposed
             : event->type() == QEvent::UpdateRequest                     ? &m_updated
                                                                          : nullptr;
-        if (!held)
+        if (!held || !isOtherWindow(watched))
             return false;
-        auto *window = static_cast<QWindow *>(watched);
-        if (!held->contains(window))
-            held->append(window);
+        if (!held->contains(watched))
+            held->append(watched);
         return true;
     }
 
 private:
-    QObject *m_except;
-    QList<QPointer<QWindow>> m_exposed, m_updated;
+    // A window of the platform, or a top-level widget (Qt asks either for an update).
+    bool isOtherWindow(QObject *o) const
+    {
+        if (auto *window = qobject_cast<QWindow *>(o))
+            return window != m_except->windowHandle();
+        auto *widget = qobject_cast<QWidget *>(o);
+        return widget && widget->isWindow() && widget != m_except;
+    }
+
+    QWidget *m_except;
+    QList<QPointer<QObject>> m_exposed, m_updated;
 };
 } // namespace
 
@@ -162,7 +168,7 @@ void SplashScreen::setVisible(bool visible)
     // Its first paint waits for the loop instead.
     if (visible && !isVisible() && QThread::currentThread()->loopLevel() == 0) {
         create();
-        HeldPaints held(windowHandle());
+        HeldPaints held(this);
         QWidget::setVisible(true);
         return;
     }

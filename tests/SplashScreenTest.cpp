@@ -283,6 +283,33 @@ private Q_SLOTS:
         s->CacheSplashScreen();
     }
 
+    // Shown before the event loop runs (as the start-up does), the splash window does not
+    // have the main window painted meanwhile, unfinished; it is painted once the loop runs.
+    void theMainWindowIsPaintedOnceTheLoopRuns()
+    {
+        Velantoris::SplashScreen *s = SplashScreen();
+        s->CacheSplashScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(MW()));
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && watched->isWidgetType()
+                    && static_cast<QWidget *>(watched)->window() == MW())
+                    ++count;
+                return false;
+            }
+        } paints;
+        qApp->installEventFilter(&paints);
+        MW()->update();
+        s->setVisible(true);
+        QCOMPARE(paints.count, 0);
+        QVERIFY(s->isVisible());
+        QTRY_VERIFY(paints.count > 0);
+        qApp->removeEventFilter(&paints);
+        s->CacheSplashScreen();
+    }
+
     // A window the application shows while the splash is up (an alert of the update check,
     // a dialog) is still the active window once the splash has ended.
     void aWindowShownMeanwhileStaysInFront_data()
