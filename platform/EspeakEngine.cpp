@@ -5,11 +5,13 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <chrono>
+#include <dlfcn.h>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 #include <future>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 // Details of each utterance are debug messages, off unless QT_LOGGING_RULES turns them on.
 Q_LOGGING_CATEGORY(lcSpeech, "velantoris.speech", QtInfoMsg)
@@ -38,6 +40,50 @@ QString &dataPathOverride()
 }
 
 EspeakEngine *s_engine = nullptr;
+
+// espeak-ng, with its audio libraries, is loaded by the engine's making rather than with
+// the program: nothing before the first window speaks, and loading it costs a good part of
+// the start.
+struct Espeak {
+    decltype(&espeak_ng_InitializePath) ng_InitializePath = nullptr;
+    decltype(&espeak_ListVoices) ListVoices = nullptr;
+    decltype(&espeak_Initialize) Initialize = nullptr;
+    decltype(&espeak_SetSynthCallback) SetSynthCallback = nullptr;
+    decltype(&espeak_Synth) Synth = nullptr;
+    decltype(&espeak_SetVoiceByName) SetVoiceByName = nullptr;
+    decltype(&espeak_GetCurrentVoice) GetCurrentVoice = nullptr;
+    decltype(&espeak_Terminate) Terminate = nullptr;
+
+    // The library, loaded once per process; null when it is not installed.
+    static const Espeak *get()
+    {
+        static const Espeak *espeak = [] () -> const Espeak * {
+            void *library = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+            if (!library) {
+                qCWarning(lcSpeech) << "espeak-ng could not be loaded:" << dlerror();
+                return nullptr;
+            }
+            static Espeak loaded;
+            const auto find = [library](auto &function, const char *name) {
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+                return function != nullptr;
+            };
+            if (!find(loaded.ng_InitializePath, "espeak_ng_InitializePath")
+                || !find(loaded.ListVoices, "espeak_ListVoices")
+                || !find(loaded.Initialize, "espeak_Initialize")
+                || !find(loaded.SetSynthCallback, "espeak_SetSynthCallback")
+                || !find(loaded.Synth, "espeak_Synth")
+                || !find(loaded.SetVoiceByName, "espeak_SetVoiceByName")
+                || !find(loaded.GetCurrentVoice, "espeak_GetCurrentVoice")
+                || !find(loaded.Terminate, "espeak_Terminate")) {
+                qCWarning(lcSpeech) << "espeak-ng lacks a function it should have";
+                return nullptr;
+            }
+            return &loaded;
+        }();
+        return espeak;
+    }
+};
 
 // espeak-ng reads its text up to the first NUL and takes control character 1 as the start
 // of an embedded command (speed, pitch, volume...). Text from a document or the clipboard
@@ -149,10 +195,13 @@ EspeakEngine::EspeakEngine()
     // server accepts and does not answer), although our audio never goes through it: that
     // happens on the worker, before it takes its first job.
     const QByteArray path = dataPathOverride().toLocal8Bit();
-    espeak_ng_InitializePath(path.isEmpty() ? nullptr : path.constData());
+    // Without the library there is no voice, as with a library that finds none.
+    const Espeak *espeak = Espeak::get();
+    if (espeak)
+        espeak->ng_InitializePath(path.isEmpty() ? nullptr : path.constData());
 
     // espeak-ng lists the voices without their variants (and without mbrola voices).
-    if (const espeak_VOICE **list = espeak_ListVoices(nullptr)) {
+    if (const espeak_VOICE **list = espeak ? espeak->ListVoices(nullptr) : nullptr) {
         for (const espeak_VOICE **v = list; *v; ++v) {
             NSVoiceMBS voice;
             voice.Name = QString::fromUtf8((*v)->name);
@@ -194,9 +243,11 @@ EspeakEngine::EspeakEngine()
 void EspeakEngine::initialise(const QByteArray &path)
 {
     // Without data espeak-ng would end the process unless told not to.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, kCallbackBufferMs,
-                                       path.isEmpty() ? nullptr : path.constData(),
-                                       espeakINITIALIZE_DONT_EXIT);
+    // The engine has voices, so the library is there.
+    const Espeak *espeak = Espeak::get();
+    const int rate = espeak->Initialize(AUDIO_OUTPUT_RETRIEVAL, kCallbackBufferMs,
+                                        path.isEmpty() ? nullptr : path.constData(),
+                                        espeakINITIALIZE_DONT_EXIT);
     std::unique_lock lock(m_mutex);
     if (rate != kSampleRate) {
         qCWarning(lcSpeech) << "espeak-ng could not be initialised (rate" << rate
@@ -206,7 +257,7 @@ void EspeakEngine::initialise(const QByteArray &path)
     }
     m_initialised = true;
     s_engine = this;
-    espeak_SetSynthCallback(&EspeakCallbacks::synthesized);
+    espeak->SetSynthCallback(&EspeakCallbacks::synthesized);
 }
 
 bool EspeakEngine::shutDown()
@@ -233,7 +284,7 @@ bool EspeakEngine::shutDown()
     m_worker = nullptr;
     // espeak-ng's own thread is joined here, unless it hangs in a message given up.
     if (m_initialised && !m_abandoned)
-        espeak_Terminate();
+        Espeak::get()->Terminate();
     s_engine = nullptr;
     return true;
 }
@@ -340,9 +391,9 @@ bool EspeakEngine::synthesizePiece(const std::shared_ptr<SpeechAudioStream> &str
         m_lastProgress = std::chrono::steady_clock::now();
     }
     unsigned int message = 0;
-    const espeak_ERROR queued = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
-                                             POS_CHARACTER, 0, espeakCHARS_UTF8, &message,
-                                             reinterpret_cast<void *>(token));
+    const espeak_ERROR queued = Espeak::get()->Synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
+                                                     POS_CHARACTER, 0, espeakCHARS_UTF8, &message,
+                                                     reinterpret_cast<void *>(token));
     std::unique_lock lock(m_mutex);
     if (queued != EE_OK) {
         qCWarning(lcSpeech) << "espeak-ng refused the text, error" << queued;
@@ -380,8 +431,9 @@ bool EspeakEngine::applyVoice(const QString &identifier)
         return true;
     // espeak-ng first looks the name up as a voice file under its data folder, so the
     // identifiers it lists ("gmw/en", "sit/yue-Latn-jyutping") select exactly that voice.
-    const bool taken = espeak_SetVoiceByName(identifier.toUtf8().constData()) == EE_OK;
-    const espeak_VOICE *current = espeak_GetCurrentVoice();
+    const Espeak *espeak = Espeak::get();
+    const bool taken = espeak->SetVoiceByName(identifier.toUtf8().constData()) == EE_OK;
+    const espeak_VOICE *current = espeak->GetCurrentVoice();
     const bool ok = taken && current && current->identifier
                     && identifier == QString::fromUtf8(current->identifier);
     qCDebug(lcSpeech) << "voice" << identifier << (ok ? "loaded" : "refused");

@@ -31,8 +31,8 @@ class EspeakEngine {
 public:
     static EspeakEngine &instance();
     // Starts making the engine on a thread of its own, once the application object exists:
-    // listing the voices reads every voice file. The first instance() call waits for it if
-    // need be.
+    // making it loads libespeak-ng, and listing the voices reads every voice file. The first
+    // instance() call waits for it if need be. Without the library the engine has no voice.
     static void startMaking();
 
     // Test hook: makes the engine read its voices from another espeak-ng data folder (an

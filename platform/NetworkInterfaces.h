@@ -1,7 +1,7 @@
 #pragma once
 // The machine's network interfaces and whether it is connected, as the About box needs
-// them. Production code asks QNetworkInterface; a test installs its own list of interfaces
-// and its own connection flag.
+// them. Production code asks the system (getifaddrs()); a test installs its own list of
+// interfaces and its own connection flag.
 #include <QList>
 #include <QString>
 #include <functional>

@@ -3,13 +3,15 @@
 // connection is made again whenever the last one is gone (the server stopped, restarted,
 // or was not there yet), so that sound comes back as soon as a server answers. Everything
 // that touches the connection or its streams holds the lock (PulseClient::Locker); the
-// callbacks of libpulse run on the loop's thread with the lock held.
+// callbacks of libpulse run on the loop's thread with the lock held. Without libpulse there
+// is no loop, and the client behaves as one that no server answers.
+#include "platform/PulseLibrary.h"
+
 #include <QDeadlineTimer>
 #include <QByteArray>
 #include <functional>
 
 class QEventLoop;
-#include <pulse/pulseaudio.h>
 
 class PulseClient {
 public:
@@ -37,6 +39,9 @@ public:
     bool waitUntilReady(QDeadlineTimer deadline);
     bool isReady() const;
     pa_context *context() const { return m_context; }
+    // libpulse's functions, for what is done on the connection: there is never a
+    // connection without them.
+    const PulseLibrary &pa() const { return *m_pa; }
     pa_mainloop_api *api() const;
 
     // Locked. Waits until wake() is called on the loop's thread or the deadline passes. On
@@ -54,6 +59,7 @@ private:
     void dropContext();
 
     QByteArray m_name;
+    const PulseLibrary *m_pa = nullptr; // null when libpulse could not be loaded
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     std::function<void(bool)> m_onState;

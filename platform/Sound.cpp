@@ -88,11 +88,11 @@ void Sound::Play()
     PulseClient::Locker lock(*m_pulse);
     m_playPending = true;
     m_pendingVolume = m_volume;
-    if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+    if (m_stream && m_pulse->pa().stream_get_state(m_stream) == PA_STREAM_READY) {
         startPlaying();
         return;
     }
-    if (m_stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+    if (m_stream && !PA_STREAM_IS_GOOD(m_pulse->pa().stream_get_state(m_stream)))
         dropStream();
     // Connecting (again) is left to the loop's thread: the click never waits for a server.
     if (m_pulse->isReady()) {
@@ -116,15 +116,16 @@ void Sound::onConnection(bool ready)
 
 void Sound::openStream()
 {
+    const PulseLibrary &pa = m_pulse->pa();
     const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(m_sampleRate), uint8_t(m_channels)};
-    m_stream = pa_stream_new(m_pulse->context(), "Click", &spec, nullptr);
+    m_stream = pa.stream_new(m_pulse->context(), "Click", &spec, nullptr);
     if (!m_stream)
         return;
-    pa_stream_set_state_callback(
+    pa.stream_set_state_callback(
         m_stream,
         [](pa_stream *stream, void *data) {
             auto *self = static_cast<Sound *>(data);
-            const pa_stream_state_t state = pa_stream_get_state(stream);
+            const pa_stream_state_t state = self->m_pulse->pa().stream_get_state(stream);
             if (state == PA_STREAM_READY && self->m_playPending)
                 self->startPlaying();
             else if (!PA_STREAM_IS_GOOD(state))
@@ -138,7 +139,7 @@ void Sound::openStream()
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
-    if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+    if (pa.stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
         dropStream();
 }
 
@@ -146,9 +147,10 @@ void Sound::dropStream()
 {
     if (!m_stream)
         return;
-    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-    pa_stream_disconnect(m_stream);
-    pa_stream_unref(m_stream);
+    const PulseLibrary &pa = m_pulse->pa();
+    pa.stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa.stream_disconnect(m_stream);
+    pa.stream_unref(m_stream);
     m_stream = nullptr;
 }
 
@@ -163,12 +165,13 @@ void Sound::startPlaying()
     }
     // What is left of the previous play is dropped; the server then plays everything written
     // without waiting for its buffer to fill.
-    if (pa_operation *op = pa_stream_flush(m_stream, nullptr, nullptr))
-        pa_operation_unref(op);
-    if (pa_stream_write(m_stream, scaled.constData(), size_t(scaled.size()), nullptr, 0,
+    const PulseLibrary &pa = m_pulse->pa();
+    if (pa_operation *op = pa.stream_flush(m_stream, nullptr, nullptr))
+        pa.operation_unref(op);
+    if (pa.stream_write(m_stream, scaled.constData(), size_t(scaled.size()), nullptr, 0,
                         PA_SEEK_RELATIVE)
         < 0)
         return;
-    if (pa_operation *op = pa_stream_trigger(m_stream, nullptr, nullptr))
-        pa_operation_unref(op);
+    if (pa_operation *op = pa.stream_trigger(m_stream, nullptr, nullptr))
+        pa.operation_unref(op);
 }

@@ -1,9 +1,10 @@
 #include "platform/SoundVolume.h"
 
+#include "platform/PulseLibrary.h"
+
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QString>
-#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +27,10 @@ constexpr qint64 kQuitDeadlineMs = 200;
 // calling thread until each step is done or the deadline passes.
 class Session {
 public:
-    explicit Session(pa_mainloop *loop)
-        : m_loop(loop),
-          m_context(pa_context_new(pa_mainloop_get_api(m_loop), "Velantoris")),
+    Session(const PulseLibrary &pa, pa_mainloop *loop)
+        : m_pa(pa),
+          m_loop(loop),
+          m_context(pa.context_new(pa.mainloop_get_api(m_loop), "Velantoris")),
           m_deadlineMs(QDeadlineTimer(kDeadlineMs).deadline())
     {
     }
@@ -40,14 +42,14 @@ public:
         qint64 current = m_deadlineMs.load();
         while (sooner < current && !m_deadlineMs.compare_exchange_weak(current, sooner)) {
         }
-        pa_mainloop_wakeup(m_loop);
+        m_pa.mainloop_wakeup(m_loop);
     }
 
     ~Session()
     {
         if (m_context) {
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
+            m_pa.context_disconnect(m_context);
+            m_pa.context_unref(m_context);
         }
     }
 
@@ -61,19 +63,19 @@ public:
             error = QStringLiteral("no sound-server client could be made");
             return false;
         }
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (m_pa.context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             error = lastError();
             return false;
         }
         const bool settled = run([this] {
-            const pa_context_state_t s = pa_context_get_state(m_context);
+            const pa_context_state_t s = m_pa.context_get_state(m_context);
             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
         });
         if (!settled) {
             error = QStringLiteral("the sound server did not answer in time");
             return false;
         }
-        if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+        if (m_pa.context_get_state(m_context) != PA_CONTEXT_READY) {
             error = lastError();
             return false;
         }
@@ -87,20 +89,22 @@ public:
             error = lastError();
             return false;
         }
-        const bool done = run([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
+        const bool done =
+            run([this, op] { return m_pa.operation_get_state(op) != PA_OPERATION_RUNNING; });
         if (!done)
-            pa_operation_cancel(op);
-        pa_operation_unref(op);
+            m_pa.operation_cancel(op);
+        m_pa.operation_unref(op);
         if (!done)
             error = QStringLiteral("the sound server did not answer in time");
         return done;
     }
 
+    const PulseLibrary &pa() const { return m_pa; }
     pa_context *context() const { return m_context; }
 
     QString lastError() const
     {
-        return QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
+        return QString::fromUtf8(m_pa.strerror(m_pa.context_errno(m_context)));
     }
 
 private:
@@ -111,8 +115,8 @@ private:
             const qint64 left = deadline().remainingTime();
             if (left == 0)
                 return false;
-            if (pa_mainloop_prepare(m_loop, int(left * 1000)) < 0 || pa_mainloop_poll(m_loop) < 0
-                || pa_mainloop_dispatch(m_loop) < 0)
+            if (m_pa.mainloop_prepare(m_loop, int(left * 1000)) < 0 || m_pa.mainloop_poll(m_loop) < 0
+                || m_pa.mainloop_dispatch(m_loop) < 0)
                 return false;
         }
         return true;
@@ -125,6 +129,7 @@ private:
         return timer;
     }
 
+    const PulseLibrary &m_pa;
     pa_mainloop *m_loop;
     pa_context *m_context;
     std::atomic<qint64> m_deadlineMs;
@@ -141,13 +146,14 @@ bool setDefaultSinkVolume(Session &session, pa_volume_t volume, QString &error)
 {
     if (!session.connect(error))
         return false;
+    const PulseLibrary &pa = session.pa();
 
     SinkQuery q;
     auto onServer = [](pa_context *, const pa_server_info *info, void *data) {
         if (info && info->default_sink_name)
             static_cast<SinkQuery *>(data)->defaultSink = info->default_sink_name;
     };
-    if (!session.wait(pa_context_get_server_info(session.context(), onServer, &q), error))
+    if (!session.wait(pa.context_get_server_info(session.context(), onServer, &q), error))
         return false;
     if (q.defaultSink.isEmpty()) {
         error = QStringLiteral("the sound server has no default output");
@@ -162,7 +168,7 @@ bool setDefaultSinkVolume(Session &session, pa_volume_t volume, QString &error)
             query->found = true;
         }
     };
-    if (!session.wait(pa_context_get_sink_info_by_name(session.context(), q.defaultSink.constData(),
+    if (!session.wait(pa.context_get_sink_info_by_name(session.context(), q.defaultSink.constData(),
                                                        onSink, &q),
                       error))
         return false;
@@ -172,11 +178,11 @@ bool setDefaultSinkVolume(Session &session, pa_volume_t volume, QString &error)
     }
 
     pa_cvolume levels;
-    pa_cvolume_set(&levels, unsigned(q.channels), volume);
+    pa.cvolume_set(&levels, unsigned(q.channels), volume);
     auto onSet = [](pa_context *, int success, void *data) {
         static_cast<SinkQuery *>(data)->accepted = success != 0;
     };
-    if (!session.wait(pa_context_set_sink_volume_by_name(session.context(), q.defaultSink.constData(),
+    if (!session.wait(pa.context_set_sink_volume_by_name(session.context(), q.defaultSink.constData(),
                                                          &levels, onSet, &q),
                       error))
         return false;
@@ -236,13 +242,15 @@ private:
                 return;
             const pa_volume_t level = *m_pending;
             m_pending.reset();
-            pa_mainloop *loop = pa_mainloop_new();
+            // Without libpulse no client can be made, as when it cannot make one.
+            const PulseLibrary *pa = PulseLibrary::get();
+            pa_mainloop *loop = pa ? pa->mainloop_new() : nullptr;
             if (!loop) {
                 qCWarning(lcSound, "System output volume not set: no sound-server client could be made");
                 continue;
             }
             {
-                Session session(loop);
+                Session session(*pa, loop);
                 m_session = &session;
                 if (m_quit)
                     session.shortenDeadline(kQuitDeadlineMs);
@@ -254,7 +262,7 @@ private:
                 lock.lock();
                 m_session = nullptr;
             }
-            pa_mainloop_free(loop);
+            pa->mainloop_free(loop);
         }
     }
 

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
-#include <pulse/rtclock.h>
 
 namespace {
 // What the sound server holds for us: enough to ride out a busy machine, and what a stop
@@ -108,26 +107,28 @@ bool SpeechPlayback::start(QObject *owner, std::function<void(bool)> onFinished,
 
 bool SpeechPlayback::connectStream(QDeadlineTimer deadline)
 {
+    const PulseLibrary &pa = m_pulse->pa();
     const uint32_t bytesPerMs = uint32_t(m_sampleRate) * 2 / 1000;
     const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(m_sampleRate), 1};
-    m_output = pa_stream_new(m_pulse->context(), "Speech", &spec, nullptr);
+    m_output = pa.stream_new(m_pulse->context(), "Speech", &spec, nullptr);
     if (!m_output) {
         qCWarning(lcSpeech) << "no playback stream could be made";
         return false;
     }
-    pa_stream_set_state_callback(
+    pa.stream_set_state_callback(
         m_output,
         [](pa_stream *output, void *data) {
             auto *self = static_cast<SpeechPlayback *>(data);
             self->m_pulse->wake();
-            if (output == self->m_output && !PA_STREAM_IS_GOOD(pa_stream_get_state(output))) {
+            if (output == self->m_output
+                && !PA_STREAM_IS_GOOD(self->m_pulse->pa().stream_get_state(output))) {
                 // The server went away under us: the utterance is cut off.
                 qCWarning(lcSpeech) << "the sound server dropped the speech stream";
                 self->postEnd(false);
             }
         },
         this);
-    pa_stream_set_write_callback(
+    pa.stream_set_write_callback(
         m_output,
         [](pa_stream *output, size_t, void *data) {
             auto *self = static_cast<SpeechPlayback *>(data);
@@ -141,14 +142,14 @@ bool SpeechPlayback::connectStream(QDeadlineTimer deadline)
     attr.prebuf = bytesPerMs * kStartBufferMs;
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
-    if (pa_stream_connect_playback(m_output, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
+    if (pa.stream_connect_playback(m_output, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
         qCWarning(lcSpeech) << "the speech stream could not be opened:"
-                            << pa_strerror(pa_context_errno(m_pulse->context()));
+                            << pa.strerror(pa.context_errno(m_pulse->context()));
         dropStream();
         return false;
     }
     for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(m_output);
+        const pa_stream_state_t state = pa.stream_get_state(m_output);
         if (state == PA_STREAM_READY)
             break;
         if (!PA_STREAM_IS_GOOD(state) || deadline.hasExpired()) {
@@ -190,16 +191,19 @@ bool SpeechPlayback::openStream()
     m_audioBytes = 0;
     m_draining = false;
     m_startClock.start();
-    m_feedTimer = pa_context_rttime_new(
-        m_pulse->context(), pa_rtclock_now() + kFirstFeedIntervalUs,
+    const PulseLibrary &pa = m_pulse->pa();
+    m_feedTimer = pa.context_rttime_new(
+        m_pulse->context(), pa.rtclock_now() + kFirstFeedIntervalUs,
         [](pa_mainloop_api *, pa_time_event *timer, const timeval *, void *data) {
             auto *self = static_cast<SpeechPlayback *>(data);
             self->feed();
-            if (self->m_feedTimer == timer && self->m_pulse->context())
-                pa_context_rttime_restart(self->m_pulse->context(), timer,
-                                          pa_rtclock_now()
+            if (self->m_feedTimer == timer && self->m_pulse->context()) {
+                const PulseLibrary &pa = self->m_pulse->pa();
+                pa.context_rttime_restart(self->m_pulse->context(), timer,
+                                          pa.rtclock_now()
                                               + (self->m_audioBytes == 0 ? kFirstFeedIntervalUs
                                                                          : kFeedIntervalUs));
+            }
         },
         this);
     return true;
@@ -224,16 +228,19 @@ bool SpeechPlayback::isSpeaking(const QObject *owner) const
 
 void SpeechPlayback::feed()
 {
-    if (!m_output || !m_stream || pa_stream_get_state(m_output) != PA_STREAM_READY)
+    if (!m_output || !m_stream)
         return;
-    size_t room = pa_stream_writable_size(m_output);
+    const PulseLibrary &pa = m_pulse->pa();
+    if (pa.stream_get_state(m_output) != PA_STREAM_READY)
+        return;
+    size_t room = pa.stream_writable_size(m_output);
     while (room >= 2) {
         const qsizetype length = m_stream->peek(
             m_chunk.data(), std::min<qsizetype>(qsizetype(room), m_chunk.size()) & ~qsizetype(1));
         if (length <= 0)
             break;
         // Whatever the server did not take stays in the stream for the next feed.
-        if (pa_stream_write(m_output, m_chunk.constData(), size_t(length), nullptr, 0,
+        if (pa.stream_write(m_output, m_chunk.constData(), size_t(length), nullptr, 0,
                             PA_SEEK_RELATIVE)
             < 0)
             break;
@@ -260,7 +267,7 @@ void SpeechPlayback::feed()
     }
     // The server plays what it holds, even less than it waits for to start, and says when
     // the last sample has been played.
-    pa_operation *drained = pa_stream_drain(
+    pa_operation *drained = pa.stream_drain(
         m_output,
         [](pa_stream *output, int success, void *data) {
             auto *self = static_cast<SpeechPlayback *>(data);
@@ -272,7 +279,7 @@ void SpeechPlayback::feed()
         postEnd(false);
         return;
     }
-    pa_operation_unref(drained);
+    pa.operation_unref(drained);
     const qint64 leftMs = m_audioBytes / 2 * 1000 / m_sampleRate + kDrainGraceMs;
     QMetaObject::invokeMethod(
         this,
@@ -307,11 +314,12 @@ void SpeechPlayback::dropStream()
         m_feedTimer = nullptr;
     }
     if (m_output) {
-        pa_stream_set_state_callback(m_output, nullptr, nullptr);
-        pa_stream_set_write_callback(m_output, nullptr, nullptr);
+        const PulseLibrary &pa = m_pulse->pa();
+        pa.stream_set_state_callback(m_output, nullptr, nullptr);
+        pa.stream_set_write_callback(m_output, nullptr, nullptr);
         // Closing the stream makes the server drop whatever it still holds of it.
-        pa_stream_disconnect(m_output);
-        pa_stream_unref(m_output);
+        pa.stream_disconnect(m_output);
+        pa.stream_unref(m_output);
         m_output = nullptr;
     }
     if (m_stream) {

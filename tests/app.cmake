@@ -7,4 +7,8 @@ velantoris_add_test(NoSoundServerTest SOURCES NoSoundServerTest.cpp
 velantoris_add_test(NoVoiceTest SOURCES NoVoiceTest.cpp)
 velantoris_add_test(OpenSequenceTest SOURCES OpenSequenceTest.cpp)
 velantoris_add_test(OpenSequenceStepsTest SOURCES OpenSequenceStepsTest.cpp)
-velantoris_add_test(SilentServerTest SOURCES SilentServerTest.cpp)
+velantoris_add_test(SilentServerTest SOURCES SilentServerTest.cpp NETWORK)
+# The application executable does not bring in, before its first window, the libraries it
+# loads at their first use.
+add_test(NAME StartUpLibraries COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/StartUpLibraries.sh $<TARGET_FILE:velantoris>)
+set_tests_properties(StartUpLibraries PROPERTIES TIMEOUT 60)

@@ -1,6 +1,6 @@
 # Tests of the numeric entry controls and of the platform pieces they stand on.
 velantoris_add_test(NumberFormatTest SOURCES NumberFormatTest.cpp)
-velantoris_add_test(SoundVolumeTest SOURCES SoundVolumeTest.cpp SOUND)
+velantoris_add_test(SoundVolumeTest SOURCES SoundVolumeTest.cpp SOUND NETWORK)
 velantoris_add_test(UpDownArrowsTest SOURCES UpDownArrowsTest.cpp)
 velantoris_add_test(TFontTest SOURCES TFontTest.cpp)
 velantoris_add_test(NorvekGlobalsTest SOURCES NorvekGlobalsTest.cpp)

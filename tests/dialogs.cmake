@@ -2,7 +2,9 @@
 # About box with the network addresses and the help command, the recent-files window, and
 # every text in its place after a switch of language in the preferences dialog.
 velantoris_add_test(PrefsDlgTest SOURCES PrefsDlgTest.cpp SOUND ENV "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8")
-velantoris_add_test(AboutDlgTest SOURCES AboutDlgTest.cpp)
+velantoris_add_test(AboutDlgTest SOURCES AboutDlgTest.cpp NETWORK)
+# The network interfaces the About box shows, checked against Qt's network module.
+velantoris_add_test(NetworkInterfacesTest SOURCES NetworkInterfacesTest.cpp NETWORK)
 velantoris_add_test(WRecentsTest SOURCES WRecentsTest.cpp)
 velantoris_add_test(LanguageSwitchTest SOURCES LanguageSwitchTest.cpp ENV "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8")
 # Every fixed-size text of the main window and the dialogs fits its control, in the three

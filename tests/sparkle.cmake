@@ -5,6 +5,6 @@ foreach(_test SparkleVersionTest SparkleAppcastTest SparkleLandingTest)
   target_link_libraries(${_test} PRIVATE velantoris_sparkle_internal)
 endforeach()
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto) # the test signs its own updates
-velantoris_add_test(SparkleUpdaterTest SOURCES SparkleUpdaterTest.cpp)
+velantoris_add_test(SparkleUpdaterTest SOURCES SparkleUpdaterTest.cpp NETWORK)
 target_link_libraries(SparkleUpdaterTest PRIVATE OpenSSL::Crypto)
 add_dependencies(SparkleUpdaterTest velantoris_sparkle)

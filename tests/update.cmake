@@ -1,6 +1,6 @@
 # Tests of the software update: the driver, its texts, the updater's log, the version
 # numbers, the description dialog and the transfers.
-velantoris_add_test(DownloadCURLTest SOURCES DownloadCURLTest.cpp)
+velantoris_add_test(DownloadCURLTest SOURCES DownloadCURLTest.cpp NETWORK)
 
 # A stand-in update framework in a bundle folder of the tests' own.
 set(FAKE_UPDATE_BUNDLE ${CMAKE_BINARY_DIR}/testbundle)
@@ -34,7 +34,7 @@ set_tests_properties(UpdateMissingFrameworkTestGerman PROPERTIES
   TIMEOUT 300)
 velantoris_add_test(UpdateTextsTest SOURCES UpdateTextsTest.cpp)
 velantoris_add_test(UpdateGlobalsTest SOURCES UpdateGlobalsTest.cpp)
-velantoris_add_test(UpdateDlgTest SOURCES UpdateDlgTest.cpp)
+velantoris_add_test(UpdateDlgTest SOURCES UpdateDlgTest.cpp NETWORK)
 velantoris_add_update_test(UpdateNoUpdaterTest SOURCES UpdateNoUpdaterTest.cpp ENV "FAKE_UPDATER_FAILS=1")
 
 # The real framework against a feed of the test's own, in three runs of one program.
@@ -45,7 +45,7 @@ function(velantoris_add_update_run name program env)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;VELANTORIS_TEST_HOME=${_home};${env}"
     TIMEOUT 300)
 endfunction()
-velantoris_add_test(UpdateEndToEndTest SOURCES UpdateEndToEndTest.cpp ENV "CHECK_AT_START=true;FEED=newer")
+velantoris_add_test(UpdateEndToEndTest SOURCES UpdateEndToEndTest.cpp NETWORK ENV "CHECK_AT_START=true;FEED=newer")
 add_dependencies(UpdateEndToEndTest velantoris_sparkle)
 velantoris_add_update_run(UpdateEndToEndTestSameVersion UpdateEndToEndTest "CHECK_AT_START=true;FEED=same")
 velantoris_add_update_run(UpdateEndToEndTestNoCheckAtStart UpdateEndToEndTest "CHECK_AT_START=false;FEED=same")
