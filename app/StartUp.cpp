@@ -43,6 +43,7 @@ int Main(int argc, char **argv)
 {
     try {
         FontConfigWarmUp fonts;
+        EspeakEngine::loadLibraryAhead();
         App app(argc, argv);
         StartAhead();
         fonts.wait();

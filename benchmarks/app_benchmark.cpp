@@ -7,7 +7,6 @@
 // The start-up is measured in child processes of this program, from the moment the child
 // is started to the moment its main window is shown with its voices.
 #include "app/App.h"
-#include "benchmarks/FirstPaint.h"
 #include "app/MW.h"
 #include "app/SplashScreen.h"
 #include "app/StartUp.h"
@@ -98,20 +97,6 @@ int startupChild(int argc, char **argv)
     return app.exec();
 }
 
-// The child: starts as the application does and reports when its first window is shown,
-// with its peak memory then.
-int firstWindowChild(int argc, char **argv)
-{
-    FontConfigWarmUp fonts;
-    Velantoris::App app(argc, argv);
-    FirstPaint firstPaint;
-    Velantoris::StartAhead();
-    fonts.wait();
-    Velantoris::StartUpRoutine(app);
-    app.Event_Open();
-    return app.exec();
-}
-
 // A started copy's environment: a home of its own, and a display of some kind.
 QProcessEnvironment childEnvironment(const QTemporaryDir &home)
 {
@@ -126,9 +111,10 @@ QProcessEnvironment childEnvironment(const QTemporaryDir &home)
 // The application against a bare Qt Widgets window, started by turns, ten times each: the
 // time from starting the process to its first window shown (painted), and the peak memory
 // then.
-void measureStartupAgainstBareWindow(const QString &self)
+void measureStartupAgainstBareWindow()
 {
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_window");
+    const QString application = QCoreApplication::applicationDirPath() + QStringLiteral("/first_window");
     const auto run = [](const QString &program, const QStringList &args, double &ms, double &mb) {
         QTemporaryDir home;
         QProcess child;
@@ -154,7 +140,7 @@ void measureStartupAgainstBareWindow(const QString &self)
             bareMs.push_back(ms);
             bareMb.push_back(mb);
         }
-        if (!run(self, {QStringLiteral("--first-window-child")}, ms, mb)) {
+        if (!run(application, {}, ms, mb)) {
             std::printf("start-up against a bare window: the application did not show its window\n");
             return;
         }
@@ -373,8 +359,6 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
         return startupChild(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "--first-window-child") == 0)
-        return firstWindowChild(argc, argv);
     const bool startUpOnly = argc > 1 && qstrcmp(argv[1], "--start-up") == 0;
 
     QTemporaryDir home;
@@ -384,7 +368,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Velantoris::App app(argc, argv);
     MessageBoxSeam::setBoxResponder([](const MessageBoxSeam::BoxRequest &) { return 1; });
-    measureStartupAgainstBareWindow(QCoreApplication::applicationFilePath());
+    measureStartupAgainstBareWindow();
     if (startUpOnly)
         return 0;
     measureStartup(QCoreApplication::applicationFilePath(), false);

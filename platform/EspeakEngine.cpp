@@ -183,6 +183,11 @@ void EspeakEngine::startMaking()
     std::thread([] { instance(); }).detach();
 }
 
+void EspeakEngine::loadLibraryAhead()
+{
+    std::thread([] { Espeak::get(); }).detach();
+}
+
 void EspeakEngine::setDataPath(const QString &espeakDataPath)
 {
     dataPathOverride() = espeakDataPath;

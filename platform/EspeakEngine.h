@@ -34,6 +34,10 @@ public:
     // making it loads libespeak-ng, and listing the voices reads every voice file. The first
     // instance() call waits for it if need be. Without the library the engine has no voice.
     static void startMaking();
+    // Starts loading libespeak-ng, with its audio libraries, on a thread of its own. It makes
+    // no Qt object, so the start-up calls it first, while the application object is made:
+    // later the loading would hold up the window's own library loads.
+    static void loadLibraryAhead();
 
     // Test hook: makes the engine read its voices from another espeak-ng data folder (an
     // empty folder gives an engine without any voice). Effective only before the first
