@@ -1,6 +1,7 @@
 // The start-up chain, the application's Open sequence, its menu handlers and the handler for
 // exceptions that nothing catches.
 #include "app/App.h"
+#include "app/BundleResources.h"
 #include "app/DivivMabo.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
@@ -49,6 +50,7 @@ private Q_SLOTS:
         QCOMPARE(DivivMabo::TailleDuTexte, 0);
         QCOMPARE(DivivMabo::LangageIndex, 0);
         QVERIFY(App());
+        Velantoris::StartAhead();
         Velantoris::StartUpRoutine(*App());
         // The voice list is filled before the Open sequence starts.
         QVERIFY(MW()->LBVoice()->ListCount() > 0);
@@ -97,6 +99,19 @@ private Q_SLOTS:
         QVERIFY(!MenuSaveAs()->isVisible());
         QVERIFY(!MW()->CnvsLire()->isVisible());
         QVERIFY(!MW()->CnvsStop()->isVisible());
+    }
+
+    // The pictures decoded ahead of the windows are the bundle's own, and the windows carry
+    // the icon.
+    void picturesDecodedAheadAreTheBundlesOwn()
+    {
+        const QDir resources(QCoreApplication::applicationDirPath() + QStringLiteral("/Resources"));
+        const QImage dog = ADog()->toImage();
+        const QImage icon = IconeVelantoris128x128()->toImage();
+        QVERIFY(!dog.isNull() && !icon.isNull());
+        QCOMPARE(dog, QImage(resources.filePath(QStringLiteral("A Dog.jpg"))).convertToFormat(dog.format()));
+        QCOMPARE(icon, QImage(resources.filePath(QStringLiteral("IconeVelantoris128x128.jpg"))).convertToFormat(icon.format()));
+        QCOMPARE(MW()->windowIcon().pixmap(QSize(128, 128)).toImage().convertToFormat(icon.format()), icon);
     }
 
     void windowFillsTheAvailableArea()
