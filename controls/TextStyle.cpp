@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <utility>
 
 namespace TextStyle {
 
@@ -38,7 +40,39 @@ void SetFontSize(QWidget *w, qint32 points)
     w->setFont(f);
 }
 
-void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
+namespace {
+
+// The fitting of a hidden widget, kept until the widget is shown: measuring a text loads the
+// font at every size tried, which a window that is never opened need not pay for. Only the
+// latest request counts.
+class FitWhenShown : public QObject {
+public:
+    explicit FitWhenShown(QWidget *w)
+        : QObject(w)
+    {
+        w->installEventFilter(this);
+    }
+
+    static FitWhenShown *of(QWidget *w)
+    {
+        for (QObject *child : w->children())
+            if (auto *pending = dynamic_cast<FitWhenShown *>(child))
+                return pending;
+        return nullptr;
+    }
+
+    std::function<void()> fit;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && fit)
+            std::exchange(fit, nullptr)();
+        return false;
+    }
+};
+
+void shrinkNow(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
 {
     QFont f = w->font();
     f.setPointSize(pointSize > 0 ? pointSize : QFontInfo(QApplication::font()).pointSize());
@@ -47,10 +81,34 @@ void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFo
     w->setFont(f);
 }
 
+// Fits now when the widget is on screen, else when it is next shown.
+void fitWhenShown(QWidget *w, std::function<void()> fit)
+{
+    FitWhenShown *pending = FitWhenShown::of(w);
+    if (w->isVisible()) {
+        if (pending)
+            pending->fit = nullptr;
+        fit();
+        return;
+    }
+    if (!pending)
+        pending = new FitWhenShown(w);
+    pending->fit = std::move(fit);
+}
+
+} // namespace
+
+void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
+{
+    fitWhenShown(w, [w, pointSize, needed] { shrinkNow(w, pointSize, needed); });
+}
+
 void FitLabel(QLabel *l, qint32 pointSize)
 {
-    const int frame = l->width() - l->contentsRect().width();
-    ShrinkToFit(l, pointSize, [l, frame](const QFont &f) { return QFontMetrics(f).horizontalAdvance(l->text()) + frame; });
+    ShrinkToFit(l, pointSize, [l](const QFont &f) {
+        const int frame = l->width() - l->contentsRect().width();
+        return QFontMetrics(f).horizontalAdvance(l->text()) + frame;
+    });
 }
 
 void FitButton(QAbstractButton *b, qint32 pointSize)
