@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace TextStyle {
@@ -42,34 +43,44 @@ void SetFontSize(QWidget *w, qint32 points)
 
 namespace {
 
-// The fitting of a hidden widget, kept until the widget is shown: measuring a text loads the
-// font at every size tried, which a window that is never opened need not pay for. Only the
-// latest request counts.
-class FitWhenShown : public QObject {
+// What a hidden widget is to take when it is next shown: measuring a text loads the font at
+// every size tried, and a new font makes a text box or a popup lay itself out again, which a
+// window that is never opened need not pay for. The font goes first, then the fitting; for
+// each, only the latest request counts.
+class WhenShown : public QObject {
 public:
-    explicit FitWhenShown(QWidget *w)
-        : QObject(w)
+    explicit WhenShown(QWidget *w)
+        : QObject(w), m_widget(w)
     {
         w->installEventFilter(this);
     }
 
-    static FitWhenShown *of(QWidget *w)
+    // The widget's pending requests, made on first use.
+    static WhenShown *of(QWidget *w)
     {
         for (QObject *child : w->children())
-            if (auto *pending = dynamic_cast<FitWhenShown *>(child))
+            if (auto *pending = dynamic_cast<WhenShown *>(child))
                 return pending;
-        return nullptr;
+        return new WhenShown(w);
     }
 
+    std::optional<QFont> font;
     std::function<void()> fit;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && fit)
-            std::exchange(fit, nullptr)();
+        if (event->type() == QEvent::Show) {
+            if (font)
+                m_widget->setFont(*std::exchange(font, std::nullopt));
+            if (fit)
+                std::exchange(fit, nullptr)();
+        }
         return false;
     }
+
+private:
+    QWidget *m_widget;
 };
 
 void shrinkNow(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
@@ -84,19 +95,22 @@ void shrinkNow(QWidget *w, qint32 pointSize, const std::function<int(const QFont
 // Fits now when the widget is on screen, else when it is next shown.
 void fitWhenShown(QWidget *w, std::function<void()> fit)
 {
-    FitWhenShown *pending = FitWhenShown::of(w);
     if (w->isVisible()) {
-        if (pending)
-            pending->fit = nullptr;
         fit();
         return;
     }
-    if (!pending)
-        pending = new FitWhenShown(w);
-    pending->fit = std::move(fit);
+    WhenShown::of(w)->fit = std::move(fit);
 }
 
 } // namespace
+
+void SetFontWhenShown(QWidget *w, const QFont &font)
+{
+    if (w->isVisible())
+        w->setFont(font);
+    else
+        WhenShown::of(w)->font = font;
+}
 
 void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
 {

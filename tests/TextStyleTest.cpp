@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -85,6 +87,10 @@ private Q_SLOTS:
             m_control = new QLabel(m_window.get());
         else if (kind == QLatin1String("button"))
             m_control = new QPushButton(m_window.get());
+        else if (kind == QLatin1String("text box"))
+            m_control = new QPlainTextEdit(m_window.get());
+        else if (kind == QLatin1String("popup"))
+            m_control = new QComboBox(m_window.get());
         else
             m_control = new QCheckBox(m_window.get());
         m_control->setGeometry(10, 10, 250, 24);
@@ -155,6 +161,35 @@ private Q_SLOTS:
         m_control->show();
         QVERIFY(fits(m_control));
         QVERIFY(m_control->font().pointSize() < 11);
+    }
+
+    // A font given while the window is closed is the one it opens with, and one given while
+    // it is open applies at once; the later of two given while closed wins.
+    void fontGivenWhileHiddenIsShown_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text box") << QStringLiteral("text box");
+        QTest::newRow("popup") << QStringLiteral("popup");
+    }
+    void fontGivenWhileHiddenIsShown()
+    {
+        QFont first = m_control->font();
+        first.setPointSize(17);
+        QFont second = first;
+        second.setPointSize(15);
+        second.setItalic(true);
+        TextStyle::SetFontWhenShown(m_control, first);
+        TextStyle::SetFontWhenShown(m_control, second);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(m_control->font().pointSize(), 15);
+        QVERIFY(m_control->font().italic());
+
+        TextStyle::SetFontWhenShown(m_control, first);
+        QCOMPARE(m_control->font().pointSize(), 17);
+        m_window->hide();
+        m_window->show();
+        QCOMPARE(m_control->font().pointSize(), 17);
     }
 };
 
