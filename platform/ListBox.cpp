@@ -20,6 +20,10 @@ ListBox::ListBox(int columnCount, int visibleColumns, QWidget *parent)
     for (int c = visibleColumns; c < columnCount; ++c)
         setColumnHidden(c, true);
     header()->setStretchLastSection(true);
+    // The header is never shown and its last column stretches to the list's width: the
+    // smallest width a column may take is fixed now, in the font the list starts with, so
+    // that a later change of font does not measure a font the list may never draw.
+    header()->setMinimumSectionSize(header()->minimumSectionSize());
     connect(this, &QTreeWidget::itemSelectionChanged, this, &ListBox::Change);
 }
 
