@@ -49,6 +49,26 @@ void ListBox::AddRow(const QString &text)
     m_lastIndex = topLevelItemCount() - 1;
 }
 
+void ListBox::AddRows(const QList<NewRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    for (const NewRow &row : rows) {
+        if (row.cells.size() > m_columns)
+            throw OutOfBoundsException(QStringLiteral("list column %1").arg(row.cells.size() - 1));
+        auto *item = new QTreeWidgetItem(row.cells);
+        item->setSizeHint(0, QSize(0, m_rowHeight));
+        if (row.tag.isValid())
+            item->setData(0, Qt::UserRole, row.tag);
+        items.append(item);
+    }
+    const QSignalBlocker blocker(this);
+    addTopLevelItems(items);
+    m_lastIndex = topLevelItemCount() - 1;
+}
+
 qint32 ListBox::LastIndex() const
 {
     return m_lastIndex;
