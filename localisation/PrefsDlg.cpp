@@ -131,6 +131,7 @@ PrefsDlg::PrefsDlg()
     for (QWidget *w : std::initializer_list<QWidget *>{m_PBOk, m_PBCancel, m_STLangage, m_STOrientation,
                                                        m_CBPortrait, m_CBLandscape})
         TextStyle::SetFontSize(w, 11);
+    // The popup builds its list anew at each change of font: it takes its own when shown.
     {
         QFont f = m_PPLangage->font();
         f.setPointSize(11);
