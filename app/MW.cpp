@@ -221,22 +221,22 @@ void MW::Event_Open()
     // 5.
     c = new NSSpeechSynthesizerMBS(this);
 
-    // 6. The voice list, in the synthesizer's order.
+    // 6. The voice list, in the synthesizer's order, added in one go to the list on screen;
+    // a voice without attributes stops it there, after the voices before it.
     ListBox *list = notNil(LBVoice());
+    QList<ListBox::NewRow> rows;
     for (qint32 i = 0; i <= NSSpeechSynthesizerMBS::availableVoicesCount() - 1; ++i) {
         const QString id = NSSpeechSynthesizerMBS::availableVoice(i);
         const std::optional<NSVoiceMBS> voice = NSSpeechSynthesizerMBS::attributesForVoice(id);
-        if (!voice)
+        if (!voice) {
+            list->AddRows(rows);
             throw NilObjectException(QStringLiteral("no attributes for voice %1").arg(id));
-        list->AddRow(voice->Name);
-        const qint32 row = list->LastIndex();
-        list->SetCellTag(row, 0, id);
-        list->SetCell(row, 1, voice->Language);
-        list->SetCell(row, 2, QString::number(voice->Age));
-        list->SetCell(row, 3, voice->Gender);
-        list->SetCell(row, 4, voice->DemoText);
-        list->SetCell(row, 5, voice->Identifier);
+        }
+        rows.append({{voice->Name, voice->Language, QString::number(voice->Age), voice->Gender, voice->DemoText,
+                      voice->Identifier},
+                     id});
     }
+    list->AddRows(rows);
 
     // 7. Never taller than 20 rows; the scroll bar serves beyond.
     const qint32 shown = static_cast<qint32>(qMin(20.0, double(NSSpeechSynthesizerMBS::availableVoicesCount())));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace TextStyle {
 
@@ -38,7 +41,49 @@ void SetFontSize(QWidget *w, qint32 points)
     w->setFont(f);
 }
 
-void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
+namespace {
+
+// What a hidden widget is to take when it is next shown: measuring a text loads the font at
+// every size tried, and a new font makes a text box or a popup lay itself out again, which a
+// window that is never opened need not pay for. The font goes first, then the fitting; for
+// each, only the latest request counts.
+class WhenShown : public QObject {
+public:
+    explicit WhenShown(QWidget *w)
+        : QObject(w), m_widget(w)
+    {
+        w->installEventFilter(this);
+    }
+
+    // The widget's pending requests, made on first use.
+    static WhenShown *of(QWidget *w)
+    {
+        for (QObject *child : w->children())
+            if (auto *pending = dynamic_cast<WhenShown *>(child))
+                return pending;
+        return new WhenShown(w);
+    }
+
+    std::optional<QFont> font;
+    std::function<void()> fit;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (font)
+                m_widget->setFont(*std::exchange(font, std::nullopt));
+            if (fit)
+                std::exchange(fit, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+void shrinkNow(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
 {
     QFont f = w->font();
     f.setPointSize(pointSize > 0 ? pointSize : QFontInfo(QApplication::font()).pointSize());
@@ -47,10 +92,37 @@ void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFo
     w->setFont(f);
 }
 
+// Fits now when the widget is on screen, else when it is next shown.
+void fitWhenShown(QWidget *w, std::function<void()> fit)
+{
+    if (w->isVisible()) {
+        fit();
+        return;
+    }
+    WhenShown::of(w)->fit = std::move(fit);
+}
+
+} // namespace
+
+void SetFontWhenShown(QWidget *w, const QFont &font)
+{
+    if (w->isVisible())
+        w->setFont(font);
+    else
+        WhenShown::of(w)->font = font;
+}
+
+void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
+{
+    fitWhenShown(w, [w, pointSize, needed] { shrinkNow(w, pointSize, needed); });
+}
+
 void FitLabel(QLabel *l, qint32 pointSize)
 {
-    const int frame = l->width() - l->contentsRect().width();
-    ShrinkToFit(l, pointSize, [l, frame](const QFont &f) { return QFontMetrics(f).horizontalAdvance(l->text()) + frame; });
+    ShrinkToFit(l, pointSize, [l](const QFont &f) {
+        const int frame = l->width() - l->contentsRect().width();
+        return QFontMetrics(f).horizontalAdvance(l->text()) + frame;
+    });
 }
 
 void FitButton(QAbstractButton *b, qint32 pointSize)

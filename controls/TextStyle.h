@@ -20,9 +20,14 @@ void SetBold(QWidget *w, bool on);
 void SetItalic(QWidget *w, bool on);
 void SetUnderline(QWidget *w, bool on);
 
+// Gives the widget that font now when it is on screen, else when it is next shown: a text
+// box or popup lays itself out anew at each change of font.
+void SetFontWhenShown(QWidget *w, const QFont &font);
+
 // Gives the widget its font at pointSize (0: the application's size), or smaller (down to
 // 6 points) until the width the font needs, as `needed` measures it, fits the widget's own
-// width.
+// width. A widget not on screen is fitted when it is next shown, with its text and width
+// then; a later request replaces one still waiting.
 void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed);
 // The same for a one-line label's text, and for a button's or check box's caption with the
 // room its style draws around it.

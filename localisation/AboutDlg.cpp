@@ -94,7 +94,7 @@ AboutDlg::AboutDlg()
         m_EFAbout->setPalette(p);
         QFont f = m_EFAbout->font();
         f.setPointSize(11);
-        m_EFAbout->setFont(f);
+        TextStyle::SetFontWhenShown(m_EFAbout, f);
     }
 
     m_STUpdate = label<QLabel>(this, "STUpdate", QStringLiteral("Pour les mises à jour visiter le site:"),

@@ -128,9 +128,15 @@ PrefsDlg::PrefsDlg()
     m_PPVoice->setObjectName(QStringLiteral("PPVoice"));
     m_PPVoice->setGeometry(139, 131, 179, 20);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{m_PBOk, m_PBCancel, m_PPLangage, m_STLangage,
-                                                       m_STOrientation, m_CBPortrait, m_CBLandscape})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_PBOk, m_PBCancel, m_STLangage, m_STOrientation,
+                                                       m_CBPortrait, m_CBLandscape})
         TextStyle::SetFontSize(w, 11);
+    // The popup builds its list anew at each change of font: it takes its own when shown.
+    {
+        QFont f = m_PPLangage->font();
+        f.setPointSize(11);
+        TextStyle::SetFontWhenShown(m_PPLangage, f);
+    }
 
     // Tab order as laid out.
     const QList<QWidget *> order = {m_PBOk, m_PBCancel, m_PPLangage, m_CBPortrait, m_CBLandscape,

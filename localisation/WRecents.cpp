@@ -63,7 +63,7 @@ WRecents::WRecents()
     {
         QFont f = m_PPRecents->font();
         f.setPointSize(12);
-        m_PPRecents->setFont(f);
+        TextStyle::SetFontWhenShown(m_PPRecents, f);
     }
     m_PPRecents->setContextMenuPolicy(Qt::CustomContextMenu);
     setTabOrder(m_PBErase, m_PPRecents);

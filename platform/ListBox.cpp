@@ -20,6 +20,10 @@ ListBox::ListBox(int columnCount, int visibleColumns, QWidget *parent)
     for (int c = visibleColumns; c < columnCount; ++c)
         setColumnHidden(c, true);
     header()->setStretchLastSection(true);
+    // The header is never shown and its last column stretches to the list's width: the
+    // smallest width a column may take is fixed now, in the font the list starts with, so
+    // that a later change of font does not measure a font the list may never draw.
+    header()->setMinimumSectionSize(header()->minimumSectionSize());
     connect(this, &QTreeWidget::itemSelectionChanged, this, &ListBox::Change);
 }
 
@@ -42,6 +46,26 @@ void ListBox::AddRow(const QString &text)
     row->setSizeHint(0, QSize(0, m_rowHeight));
     const QSignalBlocker blocker(this);
     addTopLevelItem(row);
+    m_lastIndex = topLevelItemCount() - 1;
+}
+
+void ListBox::AddRows(const QList<NewRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    for (const NewRow &row : rows) {
+        if (row.cells.size() > m_columns)
+            throw OutOfBoundsException(QStringLiteral("list column %1").arg(row.cells.size() - 1));
+        auto *item = new QTreeWidgetItem(row.cells);
+        item->setSizeHint(0, QSize(0, m_rowHeight));
+        if (row.tag.isValid())
+            item->setData(0, Qt::UserRole, row.tag);
+        items.append(item);
+    }
+    const QSignalBlocker blocker(this);
+    addTopLevelItems(items);
     m_lastIndex = topLevelItemCount() - 1;
 }
 

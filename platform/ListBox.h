@@ -12,6 +12,14 @@ public:
 
     qint32 ListCount() const;
     void AddRow(const QString &text);
+    // Rows appended in one go, each with the texts of its first columns and its first
+    // cell's tag: the same as AddRow, SetCell and SetCellTag row by row, without telling a
+    // list on screen about every cell.
+    struct NewRow {
+        QStringList cells;
+        QVariant tag;
+    };
+    void AddRows(const QList<NewRow> &rows);
     qint32 LastIndex() const; // the row last added
     void RemoveRow(qint32 row);
     void DeleteAllRows();

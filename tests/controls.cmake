@@ -6,6 +6,8 @@ velantoris_add_test(TFontTest SOURCES TFontTest.cpp)
 velantoris_add_test(NorvekGlobalsTest SOURCES NorvekGlobalsTest.cpp)
 velantoris_add_test(FamilyVersionTest SOURCES FamilyVersionTest.cpp)
 velantoris_add_test(STTextTest SOURCES STTextTest.cpp)
+# Texts fitted to fixed-size controls, on screen or shown later.
+velantoris_add_test(TextStyleTest SOURCES TextStyleTest.cpp)
 velantoris_add_test(CEditNumTest SOURCES CEditNumTest.cpp)
 velantoris_add_test(CombiEditNumStdTest SOURCES CombiEditNumStdTest.cpp)
 # The numeric boxes of the main window and the text-size dialog under a dark theme.
