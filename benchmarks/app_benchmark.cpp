@@ -110,17 +110,19 @@ QProcessEnvironment childEnvironment(const QTemporaryDir &home)
 
 // The application against a bare Qt Widgets window, started by turns, ten times each: the
 // time from starting the process to its first window shown (painted), and the peak memory
-// then.
+// then. Each program keeps its home from start to start, as a user's does: the first round,
+// not counted, warms the file cache and makes the preferences file that the later starts
+// read.
 void measureStartupAgainstBareWindow()
 {
+    QTemporaryDir bareHome, appHome;
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_window");
     const QString application = QCoreApplication::applicationDirPath() + QStringLiteral("/first_window");
-    const auto run = [](const QString &program, const QStringList &args, double &ms, double &mb) {
-        QTemporaryDir home;
+    const auto run = [](const QString &program, const QTemporaryDir &home, double &ms, double &mb) {
         QProcess child;
         child.setProcessEnvironment(childEnvironment(home));
         const qint64 t0 = monotonicNs();
-        child.start(program, args);
+        child.start(program);
         child.waitForFinished(30000);
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
         if (fields.size() != 2)
@@ -132,15 +134,15 @@ void measureStartupAgainstBareWindow()
     std::vector<double> appMs, appMb, bareMs, bareMb;
     for (int i = 0; i <= 10; ++i) {
         double ms = 0, mb = 0;
-        if (!run(bare, {}, ms, mb)) {
+        if (!run(bare, bareHome, ms, mb)) {
             std::printf("start-up against a bare window: %s did not show its window\n", qPrintable(bare));
             return;
         }
-        if (i > 0) { // the first round warms the file cache
+        if (i > 0) {
             bareMs.push_back(ms);
             bareMb.push_back(mb);
         }
-        if (!run(application, {}, ms, mb)) {
+        if (!run(application, appHome, ms, mb)) {
             std::printf("start-up against a bare window: the application did not show its window\n");
             return;
         }
