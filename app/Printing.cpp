@@ -150,7 +150,7 @@ void App::DefaultPrinter()
         // start-up's first paint, and the answer comes later anyway. A Page Setup or a
         // Print meanwhile starts the query itself.
         QTimer::singleShot(0, this, [this] {
-            if (!PtrSp && m_defaultPageSetupPending && !printerQuery().isWaiting())
+            if (!PtrSp && m_defaultPageSetupPending)
                 printerQuery().start();
         });
         defaultPageSetupFallBack();

@@ -167,7 +167,6 @@ void SplashScreen::setVisible(bool visible)
     // set up: painted then, the main window would be painted again a moment later, finished.
     // Its first paint waits for the loop instead.
     if (visible && !isVisible() && QThread::currentThread()->loopLevel() == 0) {
-        create();
         HeldPaints held(this);
         QWidget::setVisible(true);
         return;

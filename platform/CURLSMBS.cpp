@@ -1,7 +1,8 @@
 #include "platform/CURLSMBS.h"
 
+#include "platform/RuntimeLibrary.h"
+
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -18,17 +19,17 @@ struct Curl {
     static const Curl *get()
     {
         static const Curl *curl = [] () -> const Curl * {
-            void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+            void *library = RuntimeLibrary::open("libcurl.so.4");
             if (!library)
                 return nullptr;
             static Curl loaded;
-            const auto global_init = reinterpret_cast<decltype(&curl_global_init)>(dlsym(library, "curl_global_init"));
-            loaded.easy_init = reinterpret_cast<decltype(&curl_easy_init)>(dlsym(library, "curl_easy_init"));
-            loaded.easy_cleanup = reinterpret_cast<decltype(&curl_easy_cleanup)>(dlsym(library, "curl_easy_cleanup"));
-            loaded.easy_setopt = reinterpret_cast<decltype(&curl_easy_setopt)>(dlsym(library, "curl_easy_setopt"));
-            loaded.easy_perform = reinterpret_cast<decltype(&curl_easy_perform)>(dlsym(library, "curl_easy_perform"));
-            if (!global_init || !loaded.easy_init || !loaded.easy_cleanup || !loaded.easy_setopt
-                || !loaded.easy_perform || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            decltype(&curl_global_init) global_init = nullptr;
+            if (!RuntimeLibrary::find(library, global_init, "curl_global_init")
+                || !RuntimeLibrary::find(library, loaded.easy_init, "curl_easy_init")
+                || !RuntimeLibrary::find(library, loaded.easy_cleanup, "curl_easy_cleanup")
+                || !RuntimeLibrary::find(library, loaded.easy_setopt, "curl_easy_setopt")
+                || !RuntimeLibrary::find(library, loaded.easy_perform, "curl_easy_perform")
+                || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
                 return nullptr;
             return &loaded;
         }();

@@ -1,5 +1,6 @@
 #include "platform/EspeakEngine.h"
 
+#include "platform/RuntimeLibrary.h"
 #include "platform/SpeechAudioStream.h"
 
 #include <QDeadlineTimer>
@@ -11,7 +12,6 @@
 #include <future>
 #include <optional>
 #include <thread>
-#include <type_traits>
 
 // Details of each utterance are debug messages, off unless QT_LOGGING_RULES turns them on.
 Q_LOGGING_CATEGORY(lcSpeech, "velantoris.speech", QtInfoMsg)
@@ -58,15 +58,14 @@ struct Espeak {
     static const Espeak *get()
     {
         static const Espeak *espeak = [] () -> const Espeak * {
-            void *library = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+            void *library = RuntimeLibrary::open("libespeak-ng.so.1");
             if (!library) {
                 qCWarning(lcSpeech) << "espeak-ng could not be loaded:" << dlerror();
                 return nullptr;
             }
             static Espeak loaded;
             const auto find = [library](auto &function, const char *name) {
-                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-                return function != nullptr;
+                return RuntimeLibrary::find(library, function, name);
             };
             if (!find(loaded.ng_InitializePath, "espeak_ng_InitializePath")
                 || !find(loaded.ListVoices, "espeak_ListVoices")

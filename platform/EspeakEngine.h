@@ -2,9 +2,10 @@
 // The one libespeak-ng engine of the process. It lists the installed voices once, from
 // espeak-ng's voice files, and is initialised once, on its worker thread, in retrieval mode
 // (audio comes back through a callback instead of being played by espeak-ng). Every
-// espeak-ng call after the listing is made by that one worker thread, which loads an utterance's voice and hands its text to espeak-ng (a long text in
-// pieces); espeak-ng's own thread then synthesizes it clause by clause and the callback
-// streams the samples into the utterance's SpeechAudioStream. The worker waits until
+// espeak-ng call after the listing is made by that one worker thread, which loads an
+// utterance's voice and hands its text to espeak-ng (a long text in pieces); espeak-ng's
+// own thread then synthesizes it clause by clause and the callback streams the samples into
+// the utterance's SpeechAudioStream. The worker waits until
 // espeak-ng has finished a message before it touches the engine again, because a voice
 // change during synthesis would change (and free) what espeak-ng's thread is using. That
 // wait has bounds: a synthesis that stops moving is aborted, and one that still does not

@@ -41,23 +41,20 @@ qint32 ListBox::ListCount() const
 
 void ListBox::AddRow(const QString &text)
 {
-    auto *row = new QTreeWidgetItem;
-    row->setText(0, text);
-    row->setSizeHint(0, QSize(0, m_rowHeight));
-    const QSignalBlocker blocker(this);
-    addTopLevelItem(row);
-    m_lastIndex = topLevelItemCount() - 1;
+    AddRows({NewRow{{text}, {}}});
 }
 
 void ListBox::AddRows(const QList<NewRow> &rows)
 {
     if (rows.isEmpty())
         return;
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
     for (const NewRow &row : rows) {
         if (row.cells.size() > m_columns)
             throw OutOfBoundsException(QStringLiteral("list column %1").arg(row.cells.size() - 1));
+    }
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    for (const NewRow &row : rows) {
         auto *item = new QTreeWidgetItem(row.cells);
         item->setSizeHint(0, QSize(0, m_rowHeight));
         if (row.tag.isValid())

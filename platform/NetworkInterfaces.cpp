@@ -24,18 +24,14 @@ std::function<bool()> &connectedProvider()
     return p;
 }
 
-struct Address {
-    int family = AF_UNSPEC;
-    QString ip;
-    QString netmask;
-    bool linkLocal = false;
-};
-
+// An interface as the list and the connection flag need it.
 struct Link {
     QString name;
     QString hardwareAddress;
     unsigned int flags = 0;
-    QList<Address> addresses; // IPv4 and IPv6, in the system's order
+    QString ipAddress; // its first IPv4 address, with that address's netmask
+    QString netmask;
+    bool routable = false; // an address (IPv4 or IPv6) that is not link-local
 };
 
 QString hexBytes(const unsigned char *bytes, int length)
@@ -69,9 +65,10 @@ bool isLinkLocal(const sockaddr *address)
     return ip[0] == 0xFE && (ip[1] & 0xC0) == 0x80;
 }
 
-// Every interface with its addresses, in the order of the interfaces' indexes: getifaddrs()
-// gives each interface once as a link, then each address with the interface's name (an IPv4
-// address with a label of its own, "eth0:1", belongs to the interface before the colon).
+// Every interface and what its addresses tell, in the order of the interfaces' indexes:
+// getifaddrs() gives each interface once as a link, then each address with the interface's
+// name (an IPv4 address with a label of its own, "eth0:1", belongs to the interface before
+// the colon).
 QList<Link> links()
 {
     ifaddrs *all = nullptr;
@@ -91,7 +88,10 @@ QList<Link> links()
                     return link;
             }
         }
-        list.append(Link{name, QString(), flags, {}});
+        Link link;
+        link.name = name;
+        link.flags = flags;
+        list.append(link);
         return list.last();
     };
     for (const ifaddrs *a = all; a; a = a->ifa_next) {
@@ -107,13 +107,13 @@ QList<Link> links()
                 link.hardwareAddress = hexBytes(hardware->sll_addr, hardware->sll_halen);
             }
         } else if (family == AF_INET || family == AF_INET6) {
-            Address address;
-            address.family = family;
-            address.ip = addressText(a->ifa_addr);
-            if (a->ifa_netmask)
-                address.netmask = addressText(a->ifa_netmask);
-            address.linkLocal = isLinkLocal(a->ifa_addr);
-            linkNamed(name, a->ifa_flags).addresses.append(address);
+            Link &link = linkNamed(name, a->ifa_flags);
+            link.routable = link.routable || !isLinkLocal(a->ifa_addr);
+            if (family == AF_INET && link.ipAddress.isEmpty()) {
+                link.ipAddress = addressText(a->ifa_addr);
+                if (a->ifa_netmask)
+                    link.netmask = addressText(a->ifa_netmask);
+            }
         }
     }
     return list;
@@ -136,13 +136,8 @@ QList<Interface> interfaces()
         entry.hardwareAddress = link.hardwareAddress;
         entry.up = upAndRunning(link);
         entry.loopback = link.flags & IFF_LOOPBACK;
-        for (const Address &a : link.addresses) {
-            if (a.family == AF_INET) {
-                entry.ipAddress = a.ip;
-                entry.netmask = a.netmask;
-                break;
-            }
-        }
+        entry.ipAddress = link.ipAddress;
+        entry.netmask = link.netmask;
         list.append(entry);
     }
     return list;
@@ -153,12 +148,8 @@ bool isConnected()
     if (connectedProvider())
         return connectedProvider()();
     for (const Link &link : links()) {
-        if (!upAndRunning(link) || (link.flags & IFF_LOOPBACK))
-            continue;
-        for (const Address &a : link.addresses) {
-            if (!a.linkLocal)
-                return true;
-        }
+        if (upAndRunning(link) && !(link.flags & IFF_LOOPBACK) && link.routable)
+            return true;
     }
     return false;
 }

@@ -1,18 +1,16 @@
 #include "platform/PulseLibrary.h"
 
-#include <dlfcn.h>
-#include <type_traits>
+#include "platform/RuntimeLibrary.h"
 
 const PulseLibrary *PulseLibrary::get()
 {
     static const PulseLibrary *pulse = [] () -> const PulseLibrary * {
-        void *library = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+        void *library = RuntimeLibrary::open("libpulse.so.0");
         if (!library)
             return nullptr;
         static PulseLibrary loaded;
         const auto find = [library](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-            return function != nullptr;
+            return RuntimeLibrary::find(library, function, name);
         };
         const bool found =
             find(loaded.threaded_mainloop_new, "pa_threaded_mainloop_new")

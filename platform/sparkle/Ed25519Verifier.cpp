@@ -1,8 +1,9 @@
 #include "Ed25519Verifier.h"
 
+#include "platform/RuntimeLibrary.h"
+
 #include <QFile>
 
-#include <dlfcn.h>
 #include <memory>
 #include <openssl/evp.h>
 
@@ -26,17 +27,16 @@ struct Crypto {
 const Crypto *crypto()
 {
     static const Crypto *const loaded = []() -> const Crypto * {
-        void *library = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+        void *library = RuntimeLibrary::open("libcrypto.so.3");
         if (!library)
             return nullptr;
         static Crypto c;
-        c.newRawPublicKey = reinterpret_cast<decltype(c.newRawPublicKey)>(dlsym(library, "EVP_PKEY_new_raw_public_key"));
-        c.freeKey = reinterpret_cast<decltype(c.freeKey)>(dlsym(library, "EVP_PKEY_free"));
-        c.newContext = reinterpret_cast<decltype(c.newContext)>(dlsym(library, "EVP_MD_CTX_new"));
-        c.freeContext = reinterpret_cast<decltype(c.freeContext)>(dlsym(library, "EVP_MD_CTX_free"));
-        c.verifyInit = reinterpret_cast<decltype(c.verifyInit)>(dlsym(library, "EVP_DigestVerifyInit"));
-        c.verify = reinterpret_cast<decltype(c.verify)>(dlsym(library, "EVP_DigestVerify"));
-        if (!c.newRawPublicKey || !c.freeKey || !c.newContext || !c.freeContext || !c.verifyInit || !c.verify)
+        if (!RuntimeLibrary::find(library, c.newRawPublicKey, "EVP_PKEY_new_raw_public_key")
+            || !RuntimeLibrary::find(library, c.freeKey, "EVP_PKEY_free")
+            || !RuntimeLibrary::find(library, c.newContext, "EVP_MD_CTX_new")
+            || !RuntimeLibrary::find(library, c.freeContext, "EVP_MD_CTX_free")
+            || !RuntimeLibrary::find(library, c.verifyInit, "EVP_DigestVerifyInit")
+            || !RuntimeLibrary::find(library, c.verify, "EVP_DigestVerify"))
             return nullptr;
         return &c;
     }();
