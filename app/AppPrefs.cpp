@@ -29,9 +29,12 @@ void App::DoPrefs()
     dlg->exec();
 
     if (!dlg->Ok) {
-        // The language is the one thing the dialog applied while open.
+        // The language is the one setting the dialog applied while open. The voice row is
+        // put back too: opening the dialog raises "no voice chosen" (-1) to row 0, which
+        // Cancel must not leave behind for the next opening's Ok to store as the user's choice.
         DivivBasic::Langage = rememberedLangage;
         DivivBasic::SetLangage();
+        DivivMabo::LangageIndex = rememberedRow;
         return;
     }
 

@@ -85,11 +85,7 @@ private:
 
 void shrinkNow(QWidget *w, qint32 pointSize, const std::function<int(const QFont &)> &needed)
 {
-    QFont f = w->font();
-    f.setPointSize(pointSize > 0 ? pointSize : QFontInfo(QApplication::font()).pointSize());
-    while (f.pointSize() > 6 && needed(f) > w->width())
-        f.setPointSize(f.pointSize() - 1);
-    w->setFont(f);
+    w->setFont(Shrunk(w->font(), pointSize, w->width(), needed));
 }
 
 // Fits now when the widget is on screen, else when it is next shown.
@@ -103,6 +99,15 @@ void fitWhenShown(QWidget *w, std::function<void()> fit)
 }
 
 } // namespace
+
+QFont Shrunk(const QFont &font, qint32 pointSize, int room, const std::function<int(const QFont &)> &needed)
+{
+    QFont f = font;
+    f.setPointSize(pointSize > 0 ? pointSize : QFontInfo(QApplication::font()).pointSize());
+    while (f.pointSize() > 6 && needed(f) > room)
+        f.setPointSize(f.pointSize() - 1);
+    return f;
+}
 
 void SetFontWhenShown(QWidget *w, const QFont &font)
 {

@@ -33,6 +33,10 @@ void ShrinkToFit(QWidget *w, qint32 pointSize, const std::function<int(const QFo
 // room its style draws around it.
 void FitLabel(QLabel *l, qint32 pointSize);
 void FitButton(QAbstractButton *b, qint32 pointSize);
+// The same rule for a room other than a widget's width (the fixed height of a list's rows):
+// the font at pointSize (0: the application's size), or smaller down to 6 points, until
+// `needed` fits `room`.
+QFont Shrunk(const QFont &font, qint32 pointSize, int room, const std::function<int(const QFont &)> &needed);
 
 // The framework's alignment numbers: 0 default (left), 1 left, 2 centred, 3 right.
 Qt::Alignment Alignment(qint32 code);

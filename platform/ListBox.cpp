@@ -1,10 +1,53 @@
 #include "platform/ListBox.h"
 
+#include "controls/TextStyle.h"
 #include "platform/Exceptions.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Draws each row's text no taller than the list's fixed row height: with a large desktop
+// font the rows keep their height, so a text in that font would spill over its neighbours
+// and be cut to a few letters. The font is fitted as the other fixed-size texts are, and
+// the last one is kept, since every row of a paint asks for the same.
+class FittedRowsDelegate : public QStyledItemDelegate {
+public:
+    explicit FittedRowsDelegate(ListBox *list)
+        : QStyledItemDelegate(list), m_list(list)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int room = m_list->RowHeight();
+        if (option->font != m_wanted || room != m_room) {
+            m_wanted = option->font;
+            m_room = room;
+            m_fitted = QFontMetrics(m_wanted).height() <= room
+                ? m_wanted
+                : TextStyle::Shrunk(m_wanted, QFontInfo(m_wanted).pointSize(), room,
+                                    [](const QFont &f) { return QFontMetrics(f).height(); });
+        }
+        option->font = m_fitted;
+        option->fontMetrics = QFontMetrics(m_fitted);
+    }
+
+private:
+    ListBox *m_list;
+    mutable QFont m_wanted;
+    mutable QFont m_fitted;
+    mutable int m_room = -1;
+};
+
+} // namespace
 
 ListBox::ListBox(int columnCount, int visibleColumns, QWidget *parent)
     : QTreeWidget(parent), m_columns(columnCount)
@@ -24,6 +67,7 @@ ListBox::ListBox(int columnCount, int visibleColumns, QWidget *parent)
     // smallest width a column may take is fixed now, in the font the list starts with, so
     // that a later change of font does not measure a font the list may never draw.
     header()->setMinimumSectionSize(header()->minimumSectionSize());
+    setItemDelegate(new FittedRowsDelegate(this));
     connect(this, &QTreeWidget::itemSelectionChanged, this, &ListBox::Change);
 }
 

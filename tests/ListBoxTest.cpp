@@ -1,6 +1,11 @@
-// Rows added in one go hold what rows added one by one hold, and raise no Change.
+// Rows added in one go hold what rows added one by one hold, and raise no Change; a row's
+// text is drawn no taller than the row.
 #include "platform/Exceptions.h"
 #include "platform/ListBox.h"
+#include "support/DrawnTexts.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -59,6 +64,40 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(OutOfBoundsException,
                                  list.AddRows({{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {}}}));
         QCOMPARE(list.ListCount(), 0);
+    }
+
+    // An 18-point font in 20-pixel rows is drawn smaller, so that the text stays within its
+    // row; rows made tall enough draw it at its own size again.
+    void textIsDrawnNoTallerThanItsRow()
+    {
+        ListBox list(1, 1);
+        list.resize(200, 200);
+        QFont font = list.font();
+        font.setPointSize(18);
+        list.setFont(font);
+        list.AddRows({{{QStringLiteral("Afrikaans")}, {}}, {{QStringLiteral("Welsh")}, {}}});
+        const auto drawnHeights = [&list] {
+            DrawnTexts drawn(list.size());
+            list.render(&drawn);
+            QList<std::pair<qreal, int>> heights; // line height, point size
+            for (const DrawnTexts::Text &t : drawn.texts())
+                heights.append({QFontMetricsF(t.font).height(), QFontInfo(t.font).pointSize()});
+            return heights;
+        };
+
+        QVERIFY(QFontMetricsF(font).height() > 20);
+        const auto small = drawnHeights();
+        QCOMPARE(small.size(), 2);
+        for (const auto &[height, points] : small) {
+            QVERIFY2(height <= 20, qPrintable(QString::number(height)));
+            QVERIFY(points < 18);
+        }
+
+        list.SetRowHeight(40);
+        const auto whole = drawnHeights();
+        QCOMPARE(whole.size(), 2);
+        for (const auto &drawn : whole)
+            QCOMPARE(drawn.second, 18);
     }
 };
 

@@ -87,6 +87,7 @@ int reportStart()
         << "automatic=" << int(AutoLangModule::Automatic) << '\n'
         << "row=" << DivivMabo::LangageIndex << '\n'
         << "selected=" << MW()->LBVoice()->ListIndex() << '\n'
+        << "voice=" << MW()->LangueID << '\n'
         << "check=" << int(SparkleModule::CheckAtStart) << '\n'
         << "file=" << notNil(FichierMenu())->text() << '\n';
     // What the dialog shows at its next opening.
@@ -379,9 +380,37 @@ private Q_SLOTS:
         DivivMabo::LangageIndex = -1;
         SparkleModule::CheckAtStart = true;
         runPrefs([] { QTest::mouseClick(dlg()->CBUpdAtStart(), Qt::LeftButton); }, false);
-        QCOMPARE(DivivMabo::LangageIndex, 0);
+        QCOMPARE(DivivMabo::LangageIndex, -1);
         QVERIFY(SparkleModule::CheckAtStart);
         SparkleModule::CheckAtStart = false;
+    }
+
+    // A first start, no voice chosen: Escape, then the dialog again and Ok without touching
+    // the voice. No voice is shown as chosen, none is stored, and the next start selects
+    // none and greets in none.
+    void escapeThenOkKeepsNoVoiceChosen()
+    {
+        DivivMabo::LangageIndex = -1;
+        QVERIFY(App()->WritePreferences());
+        runPrefs([] { QTest::keyClick(dlg(), Qt::Key_Escape); }, false);
+        QCOMPARE(DivivMabo::LangageIndex, -1);
+
+        QSignalSpy finished(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
+        const QString voiceBefore = MW()->MacSpeech->voice();
+        int shown = 0;
+        runPrefs([&] { shown = dlg()->PPVoice()->currentIndex(); }, true);
+        QCOMPARE(shown, -1);
+        QCOMPARE(DivivMabo::LangageIndex, -1);
+        QVERIFY(!MW()->MacSpeech->isSpeaking());
+        QCOMPARE(MW()->MacSpeech->voice(), voiceBefore);
+        QCOMPARE(finished.count(), 0);
+
+        const auto report = startAgain();
+        QCOMPARE(report.value("boxes"), QString());
+        QCOMPARE(report.value("row"), QStringLiteral("-1"));
+        QCOMPARE(report.value("selected"), QStringLiteral("-1"));
+        QCOMPARE(report.value("voice"), QString());
+        QCOMPARE(report.value("voicePopup"), QStringLiteral("-1"));
     }
 
     // Ok derives the page geometry for the orientation: without a page setup, fixed sizes at

@@ -12,6 +12,7 @@
 #include "platform/ListBox.h"
 #include "update/WLoadUpdate.h"
 #include "support/AppTestMain.h"
+#include "support/DrawnTexts.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QCheckBox>
@@ -149,6 +150,77 @@ private Q_SLOTS:
         found += misfitsOfDialog(::WRecents());
         found += misfitsOfDialog(::WLoadUpdate());
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n"))));
+    }
+
+    // The voice list's rows stay 20 pixels high whatever the desktop font: every name shown
+    // is drawn inside its own row, in a font no taller than the row, and in the desktop's
+    // own size when that is small enough.
+    void voiceNamesFitTheirRows_data()
+    {
+        QTest::addColumn<int>("points"); // the desktop font's size; 0: as it is
+        QTest::newRow("desktop font as it is") << 0;
+        QTest::newRow("desktop font 18 pt") << 18;
+        QTest::newRow("desktop font 36 pt") << 36;
+    }
+    void voiceNamesFitTheirRows()
+    {
+        QFETCH(int, points);
+        QFont font = m_desktopFont;
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        const bool desktopFits = QFontMetrics(font).height() <= 20;
+
+        ListBox *voices = MW()->LBVoice();
+        // The new desktop font reaches the windows through the event loop.
+        QTRY_COMPARE(voices->font().pointSizeF(), font.pointSizeF());
+        QCOMPARE(voices->RowHeight(), 20);
+        DrawnTexts drawn(voices->size());
+        voices->render(&drawn);
+
+        const QPoint viewport = voices->viewport()->geometry().topLeft();
+        int rowsShown = 0;
+        QStringList faults;
+        for (qint32 row = 0; row < voices->ListCount(); ++row) {
+            const QRect rect = voices->visualItemRect(voices->topLevelItem(row)).translated(viewport);
+            if (!rect.intersects(voices->viewport()->geometry()))
+                continue;
+            ++rowsShown;
+            QCOMPARE(rect.height(), 20);
+            const QString name = voices->Cell(row, 0);
+            const DrawnTexts::Text *text = nullptr;
+            for (const DrawnTexts::Text &t : drawn.texts())
+                if (t.baseline.y() > rect.top() && t.baseline.y() <= rect.bottom() + 1)
+                    text = &t;
+            if (!text) {
+                faults.append(QStringLiteral("row %1 \"%2\": nothing drawn").arg(row).arg(name));
+                continue;
+            }
+            // The name whole, or its start when the row is too narrow.
+            const QString shown = text->text.endsWith(QChar(0x2026)) ? text->text.chopped(1) : text->text;
+            if (!name.startsWith(shown) || shown.isEmpty())
+                faults.append(QStringLiteral("row %1 \"%2\": drew \"%3\"").arg(row).arg(name, text->text));
+            const QFontMetricsF metrics(text->font);
+            const qreal top = text->baseline.y() - metrics.ascent();
+            const qreal bottom = text->baseline.y() + metrics.descent();
+            if (metrics.height() > rect.height() || top < rect.top() || bottom > rect.bottom() + 1)
+                faults.append(QStringLiteral("row %1 \"%2\" at %3 pt: %4 to %5 in a row from %6 to %7")
+                                  .arg(row)
+                                  .arg(name)
+                                  .arg(QFontInfo(text->font).pointSize())
+                                  .arg(top)
+                                  .arg(bottom)
+                                  .arg(rect.top())
+                                  .arg(rect.bottom() + 1));
+            if (desktopFits && QFontInfo(text->font).pointSize() != QFontInfo(font).pointSize())
+                faults.append(QStringLiteral("row %1 \"%2\" shrunk to %3 pt though the desktop's %4 pt fits")
+                                  .arg(row)
+                                  .arg(name)
+                                  .arg(QFontInfo(text->font).pointSize())
+                                  .arg(QFontInfo(font).pointSize()));
+        }
+        QVERIFY(rowsShown >= 10);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 };
 
