@@ -1,4 +1,4 @@
-// Prints how long the application takes to start, to open and save a large document, to
+// Prints how long the application takes to start, to open, edit and save a large document, to
 // write and read its preferences file, and to check a long number pasted into the volume
 // box. Not a test: it measures and prints.
 //
@@ -25,6 +25,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/UpdatePrefs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +38,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -224,13 +227,31 @@ void measureDocuments(const QTemporaryDir &dir, const char *kind, const QByteArr
         while (f.size() < 10 * 1024 * 1024)
             f.write(line);
     }
-    std::vector<double> openMs, saveMs;
+    std::vector<double> openMs, saveMs, typedMs, joinedMs, undoneMs;
+    // One key into the text area, as the user presses it; how long until it is handled.
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers, const QString &text) {
+        QElapsedTimer t;
+        t.start();
+        QKeyEvent press(QEvent::KeyPress, k, modifiers, text);
+        QApplication::sendEvent(MW()->TA(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, modifiers, text);
+        QApplication::sendEvent(MW()->TA(), &release);
+        return t.nsecsElapsed() / 1e6;
+    };
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
         App()->ReadFile(FolderItem(source));
         QCoreApplication::processEvents();
         openMs.push_back(t.nsecsElapsed() / 1e6);
+        // In the middle of the text: a letter typed, two lines joined by Backspace, and the
+        // join undone.
+        QPlainTextEdit *ta = MW()->TA();
+        ta->setTextCursor(QTextCursor(ta->document()->findBlockByNumber(ta->document()->blockCount() / 2)));
+        typedMs.push_back(key(Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        ta->setTextCursor(QTextCursor(ta->document()->findBlockByNumber(ta->document()->blockCount() / 2 + 1)));
+        joinedMs.push_back(key(Qt::Key_Backspace, Qt::NoModifier, QString()));
+        undoneMs.push_back(key(Qt::Key_Z, Qt::ControlModifier, QString()));
         MW()->TA()->appendPlainText(QStringLiteral("edited")); // a changed text is encoded anew
         t.restart();
         App()->WriteFile(FolderItem(dir.filePath(QStringLiteral("saved-%1.txt").arg(run))));
@@ -238,6 +259,9 @@ void measureDocuments(const QTemporaryDir &dir, const char *kind, const QByteArr
     }
     std::printf("open a 10 MB document of %s: median %.1f ms  target < 500 ms\n", kind, median(openMs));
     std::printf("save a 10 MB document of %s: median %.1f ms  target < 500 ms\n", kind, median(saveMs));
+    std::printf("in a 10 MB document of %s: a letter typed %.2f ms, two lines joined by Backspace %.2f ms, "
+                "the join undone %.2f ms (medians)\n",
+                kind, median(typedMs), median(joinedMs), median(undoneMs));
 }
 
 // Printing: the document laid out and written as a PDF file of 100 pages.
