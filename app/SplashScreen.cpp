@@ -162,6 +162,12 @@ bool SplashScreen::Event_MouseDown(int, int)
 
 void SplashScreen::setVisible(bool visible)
 {
+    if (visible && !isVisible()) {
+        // A window manager brings the main window to the front each time it is activated,
+        // over a window of its own; a window transient for it stays in front of it.
+        create();
+        windowHandle()->setTransientParent(::MW()->windowHandle());
+    }
     // Shown before the event loop has started, a splash window makes Qt run the loop once
     // so that it appears at once. The start-up shows it while the main window is still being
     // set up: painted then, the main window would be painted again a moment later, finished.
