@@ -214,14 +214,18 @@ private Q_SLOTS:
             ++looksUp;
             if (wrong.size() >= 4)
                 return true; // enough to tell
+            const Stacking s = windowManager ? stackingOf(display) : Stacking();
+            const quint64 keyboard = keyboardWindow(display);
+            // Up before and after the looks, it was up in between: it goes only once.
+            if (!placementOf(display, splash).viewable)
+                return false;
             if (windowManager) {
-                const Stacking s = stackingOf(display);
                 if (!s.windows.contains(splash) || !s.above(splash, main))
                     wrong << QStringLiteral("look %1: the splash is not in front of the main window").arg(looksUp);
                 if (!keyboardMoves && s.active != main)
                     wrong << QStringLiteral("look %1: the active window is not the main window").arg(looksUp);
             }
-            if (!keyboardMoves && keyboardWindow(display) != main)
+            if (!keyboardMoves && keyboard != main)
                 wrong << QStringLiteral("look %1: the keyboard is not the main window's").arg(looksUp);
             return true;
         };
