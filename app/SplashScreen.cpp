@@ -3,9 +3,11 @@
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/MW.h"
+#include "controls/TextStyle.h"
 #include "platform/Exceptions.h"
 #include "platform/GuardedApplication.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QThread>
 #include <QWindow>
@@ -15,6 +17,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 QPointer<Velantoris::SplashScreen> theSplash;
@@ -40,6 +44,26 @@ QLabel *label(QWidget *parent, const QString &name, const QRect &geometry)
     l->setPalette(pal);
     return l;
 }
+
+// The width a label's text takes in the font, wrapped at the label's width when the label
+// wraps: more than any width when its lines do not stand in the label's height.
+int widthToStandIn(const QLabel *l, const QFont &font)
+{
+    const QRect room = l->contentsRect();
+    const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect drawn = QFontMetrics(font).boundingRect(room, flags, l->text());
+    if (drawn.height() > room.height())
+        return std::numeric_limits<int>::max();
+    return drawn.width() + l->width() - room.width();
+}
+
+// The label's text at pointSize (0: the application's size), or smaller until it stands
+// whole in the label.
+void fitText(QLabel *l, qint32 pointSize)
+{
+    TextStyle::ShrinkToFit(l, pointSize, [l](const QFont &font) { return widthToStandIn(l, font); });
+}
+
 // Holds back, while it lives, what would paint the other windows (their exposes and update
 // requests), and posts it again when it goes, so that they are painted once the event loop
 // runs.
@@ -121,9 +145,12 @@ SplashScreen::SplashScreen()
     big.setItalic(true);
     m_STSplash->setFont(big);
     m_STSplash->setText(QStringLiteral("Bienvenue dans \rQuandrelisk !"));
+    // The hint takes the last rows: the welcome text stands, centred, in the rows above.
+    constexpr int hintHeight = 20;
+    m_STSplash->setContentsMargins(0, 0, 0, hintHeight);
 
     // The hint lies over the last 20 rows of the welcome text, inside it.
-    m_STInfos = label(m_STSplash, QStringLiteral("STInfos"), QRect(0, 106, 320, 20));
+    m_STInfos = label(m_STSplash, QStringLiteral("STInfos"), QRect(0, 126 - hintHeight, 320, hintHeight));
     {
         // The system's font, plain: every attribute set, so that none comes from the bold
         // italic text it lies in.
@@ -162,6 +189,15 @@ bool SplashScreen::Event_MouseDown(int, int)
 
 void SplashScreen::setVisible(bool visible)
 {
+    if (visible && !isVisible()) {
+        // A window manager brings the main window to the front each time it is activated,
+        // over a window of its own; a window transient for it stays in front of it.
+        create();
+        windowHandle()->setTransientParent(::MW()->windowHandle());
+        // The texts are written by now: each is drawn as large as its room allows.
+        fitText(m_STSplash, 18);
+        fitText(m_STInfos, 0);
+    }
     // Shown before the event loop has started, a splash window makes Qt run the loop once
     // so that it appears at once. The start-up shows it while the main window is still being
     // set up: painted then, the main window would be painted again a moment later, finished.

@@ -113,7 +113,9 @@ private Q_SLOTS:
         QCOMPARE(s->STInfos()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
         QCOMPARE(s->STInfos()->parentWidget(), s->STSplash());
         QVERIFY(s->STSplash()->font().bold() && s->STSplash()->font().italic());
-        QCOMPARE(s->STSplash()->font().pointSize(), 18);
+        // 18 points, or smaller where the fonts at hand would not let the text stand whole.
+        QVERIFY(s->STSplash()->font().pointSize() <= 18);
+        QVERIFY(s->STSplash()->font().pointSize() > 6);
         QVERIFY(!s->STInfos()->font().bold() && !s->STInfos()->font().italic());
         QCOMPARE(s->STInfos()->font().pointSizeF(), QApplication::font().pointSizeF());
         QVERIFY(s->TimerSplash()->isActive());

@@ -1,8 +1,11 @@
 // Every fixed-size label, button, check box and popup of the main window and the dialogs
-// shows its text whole, in English, French and German, and with a larger desktop font.
+// shows its text whole, in English, French and German, and with a larger desktop font. The
+// splash window's texts stand whole and apart, also at the scale factors of high-resolution
+// screens.
 // (The update description dialog starts its page download when shown, and is left out.)
 #include "app/App.h"
 #include "app/MW.h"
+#include "app/SplashScreen.h"
 #include "app/StartUp.h"
 #include "localisation/AboutDlg.h"
 #include "localisation/DivivBasic.h"
@@ -18,10 +21,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -91,6 +96,46 @@ QStringList misfitsOfDialog(QWidget *dialog)
     return found;
 }
 
+// The splash window as the start-up shows it in the current language: each text whole in
+// its label (neither cut nor wrapped into more lines than the label holds), and the welcome
+// text clear of the hint.
+QStringList misfitsOfSplash()
+{
+    Velantoris::SplashScreen *splash = SplashScreen();
+    splash->setVisible(false);
+    splash->STSplash()->setText(DivivBasic::StrWelcome + QLatin1Char('\n') + Velantoris::App::TitleText() + QStringLiteral(" !"));
+    splash->STInfos()->setText(DivivBasic::StrToStart);
+    splash->setVisible(true);
+    if (!QTest::qWaitForWindowExposed(splash))
+        return {QStringLiteral("the splash window was not shown")};
+    QStringList found;
+    QList<QRect> drawn;
+    for (QLabel *label : {splash->STSplash(), splash->STInfos()}) {
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect room = label->contentsRect();
+        const QRect text = QFontMetrics(label->font()).boundingRect(room, flags, label->text());
+        if (!room.contains(text))
+            found.append(QStringLiteral("%1 \"%2\" at %3 pt needs %4 x %5 pixels, has %6 x %7")
+                             .arg(label->objectName(), label->text())
+                             .arg(label->font().pointSize())
+                             .arg(text.width())
+                             .arg(text.height())
+                             .arg(room.width())
+                             .arg(room.height()));
+        drawn.append(QRect(label->mapTo(splash, text.topLeft()), text.size()));
+    }
+    if (drawn[0].intersects(drawn[1]))
+        found.append(QStringLiteral("the welcome text, rows %1 to %2, runs into the hint, rows %3 to %4")
+                         .arg(drawn[0].top())
+                         .arg(drawn[0].bottom())
+                         .arg(drawn[1].top())
+                         .arg(drawn[1].bottom()));
+    splash->setVisible(false);
+    return found;
+}
+
+const char *const languageTags[] = {"en", "fr", "de"};
+
 } // namespace
 
 class TextsFitTest : public QObject {
@@ -114,10 +159,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("fontGrowth"); // points added to the desktop font
-        const char *const tags[] = {"en", "fr", "de"};
         for (int growth : {0, 4})
             for (int language : {0, 1, 2})
-                QTest::addRow("%s, desktop font +%d", tags[language], growth) << language << growth;
+                QTest::addRow("%s, desktop font +%d", languageTags[language], growth) << language << growth;
     }
     void everyTextFits()
     {
@@ -149,6 +193,46 @@ private Q_SLOTS:
         found += misfitsOfDialog(::WTextSize());
         found += misfitsOfDialog(::WRecents());
         found += misfitsOfDialog(::WLoadUpdate());
+        found += misfitsOfSplash();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n"))));
+    }
+
+    // The splash window at the scale factors of high-resolution screens. A scale factor is
+    // the process's own: the rows of another factor run in a child started at that factor.
+    void theSplashFitsAtEveryScale_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<double>("scale");
+        for (double scale : {1.0, 1.5, 2.0})
+            for (int language : {0, 1, 2})
+                QTest::addRow("%s, scale factor %g", languageTags[language], scale) << language << scale;
+    }
+    void theSplashFitsAtEveryScale()
+    {
+        QFETCH(int, language);
+        QFETCH(double, scale);
+        if (!qFuzzyCompare(qApp->devicePixelRatio(), scale)) {
+            QTemporaryDir home;
+            QVERIFY(home.isValid());
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+            env.insert(QStringLiteral("HOME"), home.path());
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("theSplashFitsAtEveryScale:") + QString::fromLatin1(QTest::currentDataTag())});
+            QVERIFY2(child.waitForFinished(120000), "the child at that scale factor did not end");
+            const QString output = QString::fromLocal8Bit(child.readAll());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+            QVERIFY2(output.contains(QLatin1String("PASS   : TextsFitTest::theSplashFitsAtEveryScale")), qPrintable(output));
+            return;
+        }
+        DivivBasic::Langage = language;
+        DivivBasic::SetLangage();
+        const QStringList found = misfitsOfSplash();
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n"))));
     }
 

@@ -1,0 +1,112 @@
+#pragma once
+// An X display of the test's own: a virtual X server (Xvfb) on a free display number, with or
+// without a window manager (Openbox) that runs with no configuration of the user's.
+// environment() points a child at it; x() runs an X tool (xprop, xdotool...) on it.
+//
+//     PrivateDisplay display;
+//     QVERIFY2(display.start(PrivateDisplay::WithWindowManager), qPrintable(display.errorString()));
+//     QProcess app;
+//     app.setProcessEnvironment(display.environment());
+//     ...
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+class PrivateDisplay {
+public:
+    enum WindowManager { WithoutWindowManager, WithWindowManager };
+
+    PrivateDisplay() = default;
+    ~PrivateDisplay() { stop(); }
+    PrivateDisplay(const PrivateDisplay &) = delete;
+    PrivateDisplay &operator=(const PrivateDisplay &) = delete;
+
+    QString name() const { return m_name; }
+    QString errorString() const { return m_error; }
+
+    // For a Qt program on this display, and for the X tools.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("XAUTHORITY"));
+        return env;
+    }
+
+    // Starts the server, and the window manager when asked, and waits until they answer.
+    bool start(WindowManager wm, const QString &screen = QStringLiteral("1280x1024x24"))
+    {
+        if (!m_home.isValid()) {
+            m_error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        // The server picks a free display and writes its number once it takes connections.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        const QDeadlineTimer deadline(30000);
+        while (!m_server.canReadLine()) {
+            if (m_server.state() == QProcess::NotRunning || deadline.hasExpired()) {
+                m_error = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+                return false;
+            }
+            m_server.waitForReadyRead(100);
+        }
+        m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
+        if (wm == WithoutWindowManager)
+            return true;
+
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        m_windowManager.setProcessEnvironment(env);
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        // Running once it names itself on the root window.
+        while (!x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QStringLiteral("window id"))) {
+            if (m_windowManager.state() == QProcess::NotRunning || deadline.hasExpired()) {
+                m_error = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(m_windowManager.readAllStandardError());
+                return false;
+            }
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        for (QProcess *p : {&m_windowManager, &m_server}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(30000)) {
+                p->kill();
+                p->waitForFinished(30000);
+            }
+        }
+    }
+
+    // Runs an X tool on this display and gives its output; empty when it fails.
+    QString x(const QString &tool, const QStringList &args, bool *ok = nullptr) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(tool, args);
+        const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (ok)
+            *ok = done;
+        return done ? QString::fromLocal8Bit(p.readAllStandardOutput()) : QString();
+    }
+
+private:
+    QProcess m_server;
+    QProcess m_windowManager;
+    QTemporaryDir m_home{QDir::tempPath() + QStringLiteral("/velantoris-test-display.XXXXXX")};
+    QString m_name;
+    QString m_error;
+};
