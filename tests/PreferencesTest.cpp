@@ -403,29 +403,31 @@ private Q_SLOTS:
     {
         QVERIFY(App()->WritePreferences());
         const QDir folder = QFileInfo(prefFile()).dir();
-        const QStringList leftovers{QStringLiteral("MacPrefsVelantoris.txt.AbCdEf"),
-                                    QStringLiteral("MacPrefsVelantoris.txt.zzzZZZ")};
-        const QStringList others{QStringLiteral("MacPrefsVelantoris.txt.AbCdE"),
-                                 QStringLiteral("MacPrefsVelantoris.txt.AbCdEfG"),
-                                 QStringLiteral("MacPrefsVelantoris.txt.AbC1Ef"),
-                                 QStringLiteral("MacPrefsVelantoris.txt.AbCd-f"),
-                                 QStringLiteral("MacPrefsVelantoris.txtxAbCdEf"),
-                                 QStringLiteral("MacPrefsVelantoris.AbCdEf"),
-                                 QStringLiteral("Notes.txt.AbCdEf")};
+        const QStringList leftovers{QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbCdEf"),
+                                    QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.zzzZZZ")};
+        const QStringList others{QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbCdE"),
+                                 QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbCdEfG"),
+                                 QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbC1Ef"),
+                                 QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbCd-f"),
+                                 QStringLiteral(".MacPrefsVelantoris.txt.velantoris-saveAbCdEf"),
+                                 QStringLiteral("MacPrefsVelantoris.txt.velantoris-save.AbCdEf"),
+                                 QStringLiteral(".MacPrefsVelantoris.velantoris-save.AbCdEf"),
+                                 QStringLiteral(".Notes.txt.velantoris-save.AbCdEf"),
+                                 QStringLiteral("MacPrefsVelantoris.txt.AbCdEf")};
         for (const QString &name : leftovers + others) {
             QFile f(folder.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("x");
         }
-        QVERIFY(folder.mkdir(QStringLiteral("MacPrefsVelantoris.txt.FolDer")));
+        QVERIFY(folder.mkdir(QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.FolDer")));
         QVERIFY(App()->WritePreferences());
         QStringList expected = others;
-        expected << QStringLiteral("MacPrefsVelantoris.txt") << QStringLiteral("MacPrefsVelantoris.txt.FolDer");
+        expected << QStringLiteral("MacPrefsVelantoris.txt") << QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.FolDer");
         expected.sort();
         QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expected);
         for (const QString &name : others)
             QVERIFY(QFile::remove(folder.filePath(name)));
-        QVERIFY(folder.rmdir(QStringLiteral("MacPrefsVelantoris.txt.FolDer")));
+        QVERIFY(folder.rmdir(QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.FolDer")));
     }
 
     void choosingAVoiceRewritesTheFile()
