@@ -9,6 +9,7 @@
 #include "localisation/ModMenuRecents20140124.h"
 #include "platform/ListBox.h"
 #include "support/AppTestMain.h"
+#include "support/FilePermissions.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageBoxRecorder.h"
 #include "update/SparkleModule.h"
@@ -395,6 +396,39 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(prefFile()).dir().entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("MacPrefsVelantoris.txt")});
         boxes.clear();
+    }
+
+    // A file the user may not write (mode 0444): it is not replaced, and the message says
+    // access was denied.
+    void aFileTheUserMayNotWriteIsLeftAsItIs()
+    {
+        QVERIFY(App()->WritePreferences());
+        QFile f(prefFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QVERIFY(QFile::setPermissions(prefFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QString audacityFolder = DivivMabo::AudacityFolder;
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(prefFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            DivivMabo::AudacityFolder = audacityFolder;
+            boxes.clear();
+        });
+        DivivMabo::AudacityFolder = QStringLiteral("/a/folder/changed/since");
+        boxes.clear();
+        bool written = true;
+        {
+            FilePermissionsApply permissions;
+            if (QFile(prefFile()).open(QIODevice::ReadWrite))
+                QSKIP("File permissions do not hold for this user: nothing refuses the write.");
+            written = App()->WritePreferences();
+        }
+        QVERIFY(!written);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(boxes.boxTexts(), QStringList{QStringLiteral("MacPrefsVelantoris.txt\n") + DivivBasic::StrAccessDenied});
+        QCOMPARE(QFileInfo(prefFile()).dir().entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("MacPrefsVelantoris.txt")});
     }
 
     // Temporary copies that writes killed halfway left beside the file go with the next
