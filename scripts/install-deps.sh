@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick sox poppler-utils
   cups printer-driver-cups-pdf
   fonts-dejavu-core
+  e2fsprogs mount util-linux
 )
 
 missing=()
