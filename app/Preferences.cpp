@@ -98,8 +98,6 @@ bool App::WritePreferences()
             if (!currentPreferences(*this).Write(out))
                 throw IOException(file.LastErrorCode = FolderItem::NotEnoughMemory);
         }
-        // Temporary copies that a killed write left beside the file go first.
-        file.RemoveTemporaryLeftovers();
         if (!file.WriteAll(data))
             throw IOException(file.LastErrorCode);
         return true;

@@ -5,6 +5,7 @@
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
 #include "platform/EspeakEngine.h"
+#include "platform/FolderItem.h"
 #include "platform/FontConfigWarmUp.h"
 #include "update/SparkleModule.h"
 
@@ -41,6 +42,7 @@ void StartUpRoutine(App &app)
 
 int Main(int argc, char **argv)
 {
+    FolderItem::FailWritesPastSizeLimit();
     try {
         FontConfigWarmUp fonts;
         EspeakEngine::loadLibraryAhead();

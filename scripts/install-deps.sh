@@ -14,6 +14,7 @@ PACKAGES=(
   cups printer-driver-cups-pdf
   fonts-dejavu-core
   openbox xdotool
+  e2fsprogs mount util-linux
 )
 
 missing=()

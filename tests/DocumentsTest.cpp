@@ -645,6 +645,47 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
     }
 
+    // A file the user may not write (mode 0444) in a folder they may: saving over it, by
+    // Save or by Save As, leaves it as it was, says the save failed and keeps the text
+    // unsaved, as a write to it would; nothing is left beside it.
+    void savingOverAFileTheUserMayNotWrite_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("Save") << false;
+        QTest::newRow("Save As") << true;
+    }
+    void savingOverAFileTheUserMayNotWrite()
+    {
+        QFETCH(bool, saveAs);
+        const QString folder = QStringLiteral("may-not-write-%1").arg(saveAs);
+        const QString locked = writeFile(folder + QStringLiteral("/locked.txt"), "locked");
+        const QString current = saveAs ? writeFile(folder + QStringLiteral("/current.txt"), "current") : locked;
+        open(current);
+        type(QStringLiteral(" changed"));
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+        const QStringList before = QDir(path(folder)).entryList(QDir::Files | QDir::Hidden);
+        {
+            FilePermissionsApply permissions;
+            if (QFile(locked).open(QIODevice::ReadWrite))
+                QSKIP("File permissions do not hold for this user: nothing refuses the write.");
+            if (saveAs) {
+                saveAnswer = locked;
+                QVERIFY(App()->_MenuSaveAs_Action());
+            } else {
+                QVERIFY(App()->_MenuSave_Action());
+            }
+        }
+        QCOMPARE(contents(locked), QByteArray("locked"));
+        QCOMPARE(boxes.boxTexts(), QStringList{QStringLiteral("La sauvegarde a échoué.")});
+        QVERIFY(App()->SomeThingHasChanged);
+        QVERIFY(MenuSave()->isVisible());
+        QCOMPARE(DivivMabo::CurrentFolderItem->path(), current);
+        QCOMPARE(QDir(path(folder)).entryList(QDir::Files | QDir::Hidden), before);
+    }
+
     // The question on closing or quitting with unsaved changes, by every way of closing.
     void theSaveQuestion_data()
     {

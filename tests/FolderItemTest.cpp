@@ -1,12 +1,94 @@
 // Files written whole: a write killed at any moment leaves the old or the new file, never
-// a part, and the preferences file's writes clear the temporary copies killed ones left.
+// a part, and the next write of the file clears the temporary copies killed ones left. A
+// file the user may not write is not replaced; one written over itself is not changed
+// before its first byte is written.
 #include "platform/FolderItem.h"
+#include "support/FilePermissions.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return sorted(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+// A save in a process of its own (SaveProbe), run as the given arguments say.
+void startProbe(QProcess &probe, const QStringList &arguments, bool asNobody = false)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/SaveProbe");
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (asNobody)
+        probe.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=nobody"),
+                                                           QStringLiteral("--regid=nogroup"),
+                                                           QStringLiteral("--clear-groups"), program}
+                                                   + arguments);
+    else
+        probe.start(program, arguments);
+}
+
+// Waits, with a generous deadline, until the probe has said it stopped at its first write.
+bool stoppedAtFirstWrite(QProcess &probe)
+{
+    const QDeadlineTimer deadline(60000);
+    QByteArray said;
+    while (!said.contains("stopped\n")) {
+        if (deadline.hasExpired() || probe.state() == QProcess::NotRunning)
+            return false;
+        probe.waitForReadyRead(100);
+        said += probe.readAllStandardOutput();
+    }
+    return true;
+}
+
+void killProbe(QProcess &probe)
+{
+    if (probe.state() != QProcess::NotRunning) {
+        ::kill(pid_t(probe.processId()), SIGKILL);
+        probe.waitForFinished(60000);
+    }
+}
+
+// Runs a command, true when it ends with 0; its output goes to the test's log.
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        qWarning().noquote() << program << arguments.join(u' ') << "failed:" << p.readAll();
+    return ok;
+}
+} // namespace
 
 class FolderItemTest : public QObject {
     Q_OBJECT
@@ -15,14 +97,12 @@ private Q_SLOTS:
     void aKilledWriteLeavesAWholeFile_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("leftoversRemoved");
-        QTest::newRow("document") << QStringLiteral("document") << false;
-        QTest::newRow("preferences") << QStringLiteral("preferences") << true;
+        QTest::newRow("document") << QStringLiteral("document");
+        QTest::newRow("preferences") << QStringLiteral("preferences");
     }
     void aKilledWriteLeavesAWholeFile()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, leftoversRemoved);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcess probe;
@@ -34,8 +114,7 @@ private Q_SLOTS:
         QCOMPARE(counts.size(), 6);
         QCOMPARE(counts.at(1).toInt(), 200); // whole
         QCOMPARE(counts.at(3).toInt(), 0);   // torn
-        if (leftoversRemoved)
-            QCOMPARE(counts.at(5).toInt(), 0);
+        QCOMPARE(counts.at(5).toInt(), 0);   // leftovers after one more write
     }
 
     // Another instance writing the same file at the same moment: its temporary copy is not
@@ -45,10 +124,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString target = dir.filePath(QStringLiteral("written.txt"));
-        QFile live(target + QStringLiteral(".AbCdEf"));
+        QFile live(dir.filePath(QStringLiteral(".written.txt.velantoris-save.AbCdEf")));
         QVERIFY(live.open(QIODevice::WriteOnly));
         QCOMPARE(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
-        QFile killed(target + QStringLiteral(".GhIjKl"));
+        QFile killed(dir.filePath(QStringLiteral(".written.txt.velantoris-save.GhIjKl")));
         QVERIFY(killed.open(QIODevice::WriteOnly));
         killed.close();
         const FolderItem file(target);
@@ -58,6 +137,197 @@ private Q_SLOTS:
         live.close();
         file.RemoveTemporaryLeftovers();
         QVERIFY(!live.exists());
+    }
+
+    // A save caught in the middle, in another process: while it lives, its copy stays through
+    // a save of the same file here; once it is killed (-9), the next save removes the copy it
+    // left, and nothing else, however close its name. A name at the length limit works
+    // alike, its copy's name shortened.
+    void copiesOfKilledSavesGoAtTheNextSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a short name") << QStringLiteral("doc.txt");
+        QTest::newRow("a name at the length limit") << QString(251, u'n') + QStringLiteral(".txt");
+    }
+    void copiesOfKilledSavesGoAtTheNextSave()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(name);
+        QVERIFY(writeFile(target, "first"));
+        const QStringList others{
+            QStringLiteral("doc.txt.AbCdEf"),
+            QStringLiteral("doc.txt.velantoris-save.AbCdEf"),
+            QStringLiteral(".doc.txt.velantoris-save.AbCdE"),
+            QStringLiteral(".doc.txt.velantoris-save.AbCdEfG"),
+            QStringLiteral(".doc.txt.velantoris-save.AbC1Ef"),
+            QStringLiteral(".doc.txt.velantoris-saveAbCdEf"),
+            QStringLiteral(".doc.velantoris-save.AbCdEf"),
+            QStringLiteral(".other.txt.velantoris-save.AbCdEf"),
+        };
+        for (const QString &other : others)
+            QVERIFY(writeFile(dir.filePath(other), "someone else's"));
+        // Entries of the exact form that are not files.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".doc.txt.velantoris-save.FolDer")));
+        QVERIFY(QFile::link(target, dir.filePath(QStringLiteral(".doc.txt.velantoris-save.LinKed"))));
+        const QStringList before = entriesOf(dir.path());
+
+        QProcess probe;
+        const auto killed = qScopeGuard([&probe] { killProbe(probe); });
+        startProbe(probe, {target, QStringLiteral("300000"), QStringLiteral("stop-at-first-write")});
+        QVERIFY2(stoppedAtFirstWrite(probe), "the save in the other process did not reach its first write");
+        QStringList live = entriesOf(dir.path());
+        for (const QString &entry : before)
+            live.removeOne(entry);
+        QCOMPARE(live.size(), 1);
+        QVERIFY2(live.first().startsWith(u'.') && live.first().contains(QStringLiteral(".velantoris-save.")),
+                 qPrintable(live.first()));
+        QVERIFY(live.first().toUtf8().size() <= NAME_MAX);
+
+        FolderItem file(target);
+        QVERIFY(file.WriteAll("second"));
+        QCOMPARE(contents(target), QByteArray("second"));
+        QCOMPARE(entriesOf(dir.path()), sorted(before + live));
+
+        killProbe(probe);
+        QCOMPARE(entriesOf(dir.path()), sorted(before + live));
+        QVERIFY(file.WriteAll("third"));
+        QCOMPARE(file.LastErrorCode, 0);
+        QCOMPARE(contents(target), QByteArray("third"));
+        QCOMPARE(entriesOf(dir.path()), before);
+        for (const QString &other : others)
+            QCOMPARE(contents(dir.filePath(other)), QByteArray("someone else's"));
+    }
+
+    // A file the user may not write (mode 0444) in a folder they may: the save is refused as
+    // a write to it would be, and the file stays as it was, nothing left beside it. Run by a
+    // user who is not root, for whom permissions hold.
+    void aFileTheUserMayNotWriteIsNotReplaced_data()
+    {
+        QTest::addColumn<bool>("inPlaceFallback");
+        QTest::newRow("a document") << true;
+        QTest::newRow("the preferences file") << false;
+    }
+    void aFileTheUserMayNotWriteIsNotReplaced()
+    {
+        QFETCH(bool, inPlaceFallback);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const bool root = ::geteuid() == 0;
+        const QString folder = dir.filePath(QStringLiteral("users"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString target = folder + QStringLiteral("/read-only.txt");
+        QVERIFY(writeFile(target, "kept as it is"));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        if (root) {
+            // The folder is the other user's, and the way to it open to them.
+            QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+            QVERIFY(run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), folder}));
+        }
+        QProcess probe;
+        QStringList arguments{target, QStringLiteral("100")};
+        if (inPlaceFallback)
+            arguments << QStringLiteral("in-place");
+        startProbe(probe, arguments, root);
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray("102"));
+        QCOMPARE(contents(target), QByteArray("kept as it is"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0444));
+        QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("read-only.txt")});
+    }
+
+    // In a folder that refuses new files, a document is written over itself once the room
+    // for the new text is reserved. The reservation changes nothing: a save stopped right
+    // after it, then killed, leaves the old text exactly, with nothing added.
+    void aSaveInPlaceStoppedAfterTheReservationChangesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString target = folder + QStringLiteral("/kept.txt");
+        const QByteArray old = QByteArray("the old text\n").repeated(100);
+        QVERIFY(writeFile(target, old));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        {
+            FilePermissionsApply permissions;
+            if (!FilePermissionsApply::hold(folder))
+                QSKIP("File permissions do not hold for this user: nothing refuses the temporary file.");
+        }
+        QProcess probe;
+        const auto killed = qScopeGuard([&probe] { killProbe(probe); });
+        startProbe(probe, {target, QStringLiteral("400000"), QStringLiteral("in-place"),
+                           QStringLiteral("stop-at-first-write")});
+        QVERIFY2(stoppedAtFirstWrite(probe), "the save did not reach its first write");
+        QCOMPARE(QFileInfo(target).size(), old.size());
+        killProbe(probe);
+        QCOMPARE(contents(target), old);
+        QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("kept.txt")});
+    }
+
+    // A file system that cannot reserve room (ext2): a document in a folder that refuses new
+    // files is still written over itself when the free space the file system reports holds
+    // the new text, and refused, unchanged, when it does not.
+    void savingInPlaceWhereRoomCannotBeReserved_data()
+    {
+        QTest::addColumn<int>("newSize");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("room for it") << 600 * 1024 << true;
+        QTest::newRow("no room for it") << 3 * 1024 * 1024 << false;
+    }
+    void savingInPlaceWhereRoomCannotBeReserved()
+    {
+        QFETCH(int, newSize);
+        QFETCH(bool, fits);
+        if (::geteuid() != 0)
+            QSKIP("Mounting a file system image (ext2, without fallocate) needs root.");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString image = dir.filePath(QStringLiteral("ext2.img"));
+        const QString mountPoint = dir.filePath(QStringLiteral("mounted"));
+        QVERIFY(QDir().mkdir(mountPoint));
+        {
+            QFile f(image);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(4 * 1024 * 1024));
+        }
+        QVERIFY(run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
+                                                  QStringLiteral("1024"), image}));
+        if (!run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint}))
+            QSKIP("The ext2 image could not be mounted (no loop device here?).");
+        const auto unmounted = qScopeGuard([&] {
+            if (!run(QStringLiteral("umount"), {mountPoint}))
+                run(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint});
+        });
+        const QString folder = mountPoint + QStringLiteral("/read-only");
+        QVERIFY(QDir().mkdir(folder));
+        const QString target = folder + QStringLiteral("/kept.txt");
+        const QByteArray old = QByteArray("the old text\n").repeated(100);
+        QVERIFY(writeFile(target, old));
+        // About 2 MiB of the image taken by something else.
+        QVERIFY(writeFile(mountPoint + QStringLiteral("/filler"), QByteArray(2 * 1024 * 1024, 'x')));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QByteArray data = QByteArray("the new text\n").repeated(newSize / 13 + 1).left(newSize);
+        FolderItem file(target);
+        bool written = false;
+        {
+            FilePermissionsApply permissions;
+            QVERIFY(FilePermissionsApply::hold(folder));
+            written = file.WriteAll(data, true);
+        }
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(written, fits);
+        QCOMPARE(file.LastErrorCode, fits ? 0 : int(FolderItem::NotEnoughMemory));
+        QCOMPARE(contents(target), fits ? data : old);
+        QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("kept.txt")});
     }
 };
 

@@ -9,6 +9,7 @@
 #include "localisation/ModMenuRecents20140124.h"
 #include "platform/ListBox.h"
 #include "support/AppTestMain.h"
+#include "support/FilePermissions.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageBoxRecorder.h"
 #include "update/SparkleModule.h"
@@ -397,35 +398,70 @@ private Q_SLOTS:
         boxes.clear();
     }
 
+    // A file the user may not write (mode 0444): it is not replaced, and the message says
+    // access was denied.
+    void aFileTheUserMayNotWriteIsLeftAsItIs()
+    {
+        QVERIFY(App()->WritePreferences());
+        QFile f(prefFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QVERIFY(QFile::setPermissions(prefFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QString audacityFolder = DivivMabo::AudacityFolder;
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(prefFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            DivivMabo::AudacityFolder = audacityFolder;
+            boxes.clear();
+        });
+        DivivMabo::AudacityFolder = QStringLiteral("/a/folder/changed/since");
+        boxes.clear();
+        bool written = true;
+        {
+            FilePermissionsApply permissions;
+            if (QFile(prefFile()).open(QIODevice::ReadWrite))
+                QSKIP("File permissions do not hold for this user: nothing refuses the write.");
+            written = App()->WritePreferences();
+        }
+        QVERIFY(!written);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(boxes.boxTexts(), QStringList{QStringLiteral("MacPrefsVelantoris.txt\n") + DivivBasic::StrAccessDenied});
+        QCOMPARE(QFileInfo(prefFile()).dir().entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("MacPrefsVelantoris.txt")});
+    }
+
     // Temporary copies that writes killed halfway left beside the file go with the next
     // write; nothing else in the folder does, however close its name.
     void leftoversOfKilledWritesAreRemoved()
     {
         QVERIFY(App()->WritePreferences());
         const QDir folder = QFileInfo(prefFile()).dir();
-        const QStringList leftovers{QStringLiteral("MacPrefsVelantoris.txt.AbCdEf"),
-                                    QStringLiteral("MacPrefsVelantoris.txt.zzzZZZ")};
-        const QStringList others{QStringLiteral("MacPrefsVelantoris.txt.AbCdE"),
-                                 QStringLiteral("MacPrefsVelantoris.txt.AbCdEfG"),
-                                 QStringLiteral("MacPrefsVelantoris.txt.AbC1Ef"),
-                                 QStringLiteral("MacPrefsVelantoris.txt.AbCd-f"),
-                                 QStringLiteral("MacPrefsVelantoris.txtxAbCdEf"),
-                                 QStringLiteral("MacPrefsVelantoris.AbCdEf"),
-                                 QStringLiteral("Notes.txt.AbCdEf")};
+        const QStringList leftovers{QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbCdEf"),
+                                    QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.zzzZZZ")};
+        const QStringList others{QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbCdE"),
+                                 QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbCdEfG"),
+                                 QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbC1Ef"),
+                                 QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.AbCd-f"),
+                                 QStringLiteral(".MacPrefsVelantoris.txt.velantoris-saveAbCdEf"),
+                                 QStringLiteral("MacPrefsVelantoris.txt.velantoris-save.AbCdEf"),
+                                 QStringLiteral(".MacPrefsVelantoris.velantoris-save.AbCdEf"),
+                                 QStringLiteral(".Notes.txt.velantoris-save.AbCdEf"),
+                                 QStringLiteral("MacPrefsVelantoris.txt.AbCdEf")};
         for (const QString &name : leftovers + others) {
             QFile f(folder.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("x");
         }
-        QVERIFY(folder.mkdir(QStringLiteral("MacPrefsVelantoris.txt.FolDer")));
+        QVERIFY(folder.mkdir(QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.FolDer")));
         QVERIFY(App()->WritePreferences());
         QStringList expected = others;
-        expected << QStringLiteral("MacPrefsVelantoris.txt") << QStringLiteral("MacPrefsVelantoris.txt.FolDer");
+        expected << QStringLiteral("MacPrefsVelantoris.txt") << QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.FolDer");
         expected.sort();
         QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expected);
         for (const QString &name : others)
             QVERIFY(QFile::remove(folder.filePath(name)));
-        QVERIFY(folder.rmdir(QStringLiteral("MacPrefsVelantoris.txt.FolDer")));
+        QVERIFY(folder.rmdir(QStringLiteral(".MacPrefsVelantoris.txt.velantoris-save.FolDer")));
     }
 
     void choosingAVoiceRewritesTheFile()

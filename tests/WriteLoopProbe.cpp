@@ -3,7 +3,7 @@
 // of the two versions whole. Runs alone, without threads, so that it may fork.
 //   WriteLoopProbe PATH document|preferences ROUNDS
 // prints "whole N torn M leftovers L": L counts the temporary copies left beside the file
-// after one more write (the preferences file's writer removes them first).
+// after one more write (which removes those of the killed writes first).
 #include "platform/FolderItem.h"
 
 #include <QFile>
@@ -31,15 +31,17 @@ QByteArray readNative(const QByteArray &path)
     return data;
 }
 
-// Entries beside the file named after it: the file's name, "." and something.
+// Entries beside the file, in a folder of its own.
 int leftoversBeside(const QByteArray &path)
 {
     const QByteArray folder = path.left(path.lastIndexOf('/'));
-    const QByteArray prefix = path.mid(path.lastIndexOf('/') + 1) + '.';
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     int count = 0;
     if (DIR *dir = ::opendir(folder.constData())) {
-        while (const dirent *e = ::readdir(dir))
-            count += QByteArray(e->d_name).startsWith(prefix);
+        while (const dirent *e = ::readdir(dir)) {
+            const QByteArray entry(e->d_name);
+            count += entry != "." && entry != ".." && entry != name;
+        }
         ::closedir(dir);
     }
     return count;
@@ -57,11 +59,7 @@ int main(int argc, char **argv)
     const qsizetype size = document ? 256 * 1024 : 400;
     const QByteArray first = QByteArray("first version\n").repeated(size / 14);
     const QByteArray second = QByteArray("the second version\n").repeated(size / 19);
-    const auto write = [&](const QByteArray &data) {
-        if (!document)
-            file.RemoveTemporaryLeftovers();
-        return file.WriteAll(data, document);
-    };
+    const auto write = [&](const QByteArray &data) { return file.WriteAll(data, document); };
     if (!write(first))
         return 3;
 

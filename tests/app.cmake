@@ -12,3 +12,7 @@ velantoris_add_test(SilentServerTest SOURCES SilentServerTest.cpp NETWORK)
 # loads at their first use.
 add_test(NAME StartUpLibraries COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/StartUpLibraries.sh $<TARGET_FILE:velantoris>)
 set_tests_properties(StartUpLibraries PROPERTIES TIMEOUT 60)
+# The application executable started under a file-size limit, with a sound server of its own.
+velantoris_add_test(FileSizeLimitStartTest SOURCES FileSizeLimitStartTest.cpp)
+target_compile_definitions(FileSizeLimitStartTest PRIVATE VELANTORIS_EXECUTABLE="$<TARGET_FILE:velantoris>")
+add_dependencies(FileSizeLimitStartTest velantoris)

@@ -1,0 +1,86 @@
+// One save of a file, as the application makes it, in a process of its own: for the tests
+// that need the save to be another user's, or to be caught in the middle.
+//   SaveProbe PATH SIZE [in-place] [stop-at-first-write]
+// writes SIZE bytes of text over PATH and prints the write's error code (0 when it
+// succeeded). in-place: a folder that refuses the temporary copy has the file written over
+// itself; root's pass over permissions is given up, so that a read-only folder refuses it
+// as it refuses an ordinary user. stop-at-first-write: the process stops as it is about to
+// write the first byte to the file (the temporary copy made and locked, or the room
+// reserved in place), prints "stopped" and waits there to be killed.
+#include "platform/FolderItem.h"
+#include "support/FilePermissions.h"
+
+#include <QFile>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <optional>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+void stopHere(int)
+{
+    static const char line[] = "stopped\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line, sizeof line - 1);
+    for (;;)
+        ::pause();
+}
+
+// From now on a write to any file but the standard ones raises SIGSYS instead.
+bool stopAtFirstWrite()
+{
+    struct sigaction action {};
+    action.sa_handler = stopHere;
+    if (::sigaction(SIGSYS, &action, nullptr) != 0)
+        return false;
+    // The low half of the first argument, the file descriptor.
+    constexpr unsigned firstArgument = offsetof(seccomp_data, args)
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+                                       + 4
+#endif
+        ;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, firstArgument),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    bool inPlace = false;
+    bool stop = false;
+    for (int i = 3; i < argc; ++i) {
+        inPlace = inPlace || std::strcmp(argv[i], "in-place") == 0;
+        stop = stop || std::strcmp(argv[i], "stop-at-first-write") == 0;
+    }
+    FolderItem file(QFile::decodeName(argv[1]));
+    const QByteArray data = QByteArray("the new text\n").repeated(std::atoi(argv[2]) / 13 + 1).left(std::atoi(argv[2]));
+    std::optional<FilePermissionsApply> permissions;
+    if (inPlace)
+        permissions.emplace();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (stop && !stopAtFirstWrite())
+        return 3;
+    file.WriteAll(data, inPlace);
+    std::printf("%d\n", file.LastErrorCode);
+    return 0;
+}
