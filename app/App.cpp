@@ -26,6 +26,13 @@ App::App(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("Velantoris"));
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(MajorVersion()).arg(MinorVersion()).arg(BugVersion()));
+    // Once a quit is under way the windows go at once: what the application still waits for
+    // as it ends (a print server's query, the update framework's file work) is waited for
+    // with nothing of it left on the screen.
+    connect(this, &QCoreApplication::aboutToQuit, this, [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->hide();
+    });
 }
 
 App::~App()

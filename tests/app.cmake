@@ -12,3 +12,6 @@ velantoris_add_test(SilentServerTest SOURCES SilentServerTest.cpp NETWORK)
 # loads at their first use.
 add_test(NAME StartUpLibraries COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/StartUpLibraries.sh $<TARGET_FILE:velantoris>)
 set_tests_properties(StartUpLibraries PROPERTIES TIMEOUT 60)
+# Quitting while other threads work: the print server's query, the update's signature check.
+velantoris_add_test(QuitWindowsTest SOURCES QuitWindowsTest.cpp NETWORK)
+add_dependencies(QuitWindowsTest velantoris_sparkle)
