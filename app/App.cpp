@@ -6,10 +6,12 @@
 #include "localisation/WTextSize.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
+#include "platform/PrintServerSnapshot.h"
 #include "update/SparkleModule.h"
 #include "update/TSUUpdater.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -39,6 +41,9 @@ App::~App()
 {
     // The updater's windows must go while the application object is still whole.
     delete SparkleModule::Sparkle.data();
+    // A document just printed may still be on its way to the print server: it is given a
+    // moment, with the windows gone already.
+    PrintServerSnapshot::waitForJobs(QDeadlineTimer(3000));
 }
 
 int App::MajorVersion() { return VELANTORIS_VERSION_MAJOR; }
