@@ -23,7 +23,7 @@ namespace {
 // What a dialog asks beyond the snapshot (the page description of another printer than the
 // one in use) is waited for this long on the dialog's thread; then the dialog goes on
 // without it.
-constexpr auto kShortWait = std::chrono::milliseconds(50);
+constexpr auto kShortWait = std::chrono::milliseconds(40);
 
 thread_local PrintServerSnapshot *t_inForce = nullptr;
 

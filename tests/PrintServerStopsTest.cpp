@@ -29,6 +29,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 #include <QtTest>
@@ -120,7 +121,7 @@ int child(int argc, char **argv, const QString &command, const QString &when, pi
     PrintDialogSeam::setResponder([&](QPrinter &printer) {
         ::kill(server, SIGSTOP);
         QPrintDialog dialog(&printer, nullptr);
-        printDialog.answerWhenShown(QStringLiteral("PDF"));
+        printDialog.answerWhenShown(command == u"print-other" ? QStringLiteral("Second") : QStringLiteral("PDF"));
         return dialog.exec() == QDialog::Accepted;
     });
     if (when == u"before") {
@@ -171,6 +172,18 @@ private:
     QString m_pdfFolder;
     pid_t m_server = 0;
 
+    // Runs a command of the print system on the test's server; its output.
+    QString lp(const QString &program, const QStringList &arguments) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), m_socket);
+        p.setProcessEnvironment(env);
+        p.start(program, arguments);
+        p.waitForFinished(30000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
     // Runs the print server script's function in a shell of its own.
     static QString runScript(const QString &commands, const QStringList &arguments = {})
     {
@@ -200,6 +213,14 @@ private Q_SLOTS:
         QVERIFY(pid.open(QIODevice::ReadOnly));
         m_server = pid_t(pid.readAll().trimmed().toInt());
         QVERIFY(m_server > 0);
+        // A second queue like the first, whose page description no dialog took beforehand.
+        const QString device = lp(QStringLiteral("lpstat"), {QStringLiteral("-v"), QStringLiteral("PDF")})
+                                   .section(QStringLiteral(": "), 1).trimmed();
+        QVERIFY(!device.isEmpty());
+        lp(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Second"), QStringLiteral("-E"),
+                                       QStringLiteral("-v"), device, QStringLiteral("-m"),
+                                       QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")});
+        QVERIFY(lp(QStringLiteral("lpstat"), {QStringLiteral("-p")}).contains(QStringLiteral("Second")));
     }
 
     void cleanupTestCase()
@@ -222,6 +243,9 @@ private Q_SLOTS:
         // Cancelling the page-setup dialog says nothing; printing into the queue neither.
         QTest::newRow("Page Setup, the server stops after answering") << "page-setup" << "after" << "shown" << QString();
         QTest::newRow("Print, the server stops after answering") << "print" << "after" << "shown" << QString();
+        // The dialog asks for that queue's page description, which the answer lacks.
+        QTest::newRow("Print on another queue, the server stops after answering")
+            << "print-other" << "after" << "shown" << QString();
     }
 
     void answersInTime()
@@ -234,6 +258,11 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), m_socket);
         env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/velantoris-no-server"));
+        // The preferences file that Page Setup rewrites (and syncs) lives in memory where it
+        // can: the time a busy disk takes is not the print server's.
+        QTemporaryDir config(QStringLiteral("/dev/shm/velantoris-config-XXXXXX"));
+        if (config.isValid())
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         QProcess process;
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -290,7 +319,7 @@ private Q_SLOTS:
 
         // The document printed while the server was stopped reaches its queue.
         const QString printed = figures.value(QStringLiteral("printed"));
-        QCOMPARE(!printed.isEmpty(), command == u"print" && when == u"after");
+        QCOMPARE(!printed.isEmpty(), command != u"page-setup" && when == u"after");
         if (!printed.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_pdfFolder).entryList({printed + QStringLiteral("*.pdf")}, QDir::Files).isEmpty(),
                                      60000);
