@@ -49,26 +49,28 @@ std::optional<QByteArray> fetchPageDescription(const CupsLibrary &cups, const QB
     return bytes;
 }
 
-// Runs the work on a thread of its own and waits for it a short while; the work goes on
-// alone after that, and its result is thrown away.
-template <typename Result, typename Work>
-std::optional<Result> withinShortWait(Work work)
+// The same, asked on a thread of its own and waited for a short while; none as well when
+// the server did not give it in time (the question then goes on alone, and its answer is
+// thrown away).
+std::optional<QByteArray> fetchPageDescriptionBriefly(const QByteArray &name)
 {
     struct Shared {
         std::mutex mutex;
         std::condition_variable ended;
-        std::optional<Result> result;
+        bool answered = false;
+        std::optional<QByteArray> bytes;
     };
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, work = std::move(work)]() mutable {
-        Result result = work();
+    std::thread([shared, name] {
+        std::optional<QByteArray> bytes = fetchPageDescription(*CupsLibrary::get(), name);
         std::lock_guard lock(shared->mutex);
-        shared->result = std::move(result);
+        shared->bytes = std::move(bytes);
+        shared->answered = true;
         shared->ended.notify_all();
     }).detach();
     std::unique_lock lock(shared->mutex);
-    shared->ended.wait_for(lock, kShortWait, [&] { return shared->result.has_value(); });
-    return shared->result;
+    shared->ended.wait_for(lock, kShortWait, [&] { return shared->answered; });
+    return shared->answered ? shared->bytes : std::nullopt;
 }
 
 // The documents on their way to the server. Never destroyed: a document still on its way
@@ -185,21 +187,6 @@ std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::ask(const QString &pri
     return shared->answer;
 }
 
-QStringList PrintServerSnapshot::printerNames() const
-{
-    QStringList names;
-    for (int i = 0; i < m_count; ++i) {
-        QString name = QString::fromLocal8Bit(m_dests[i].name);
-        if (m_dests[i].instance)
-            name += QLatin1Char('/') + QString::fromLocal8Bit(m_dests[i].instance);
-        if (m_dests[i].is_default)
-            names.prepend(name);
-        else
-            names.append(name);
-    }
-    return names;
-}
-
 const cups_dest_t *PrintServerSnapshot::find(const char *name, const char *instance) const
 {
     // No name: the default printer.
@@ -250,9 +237,7 @@ const char *PrintServerSnapshot::pageDescriptionFile(const char *name)
     if (!known) {
         // Another printer chosen in the dialog: asked for now, briefly; a server that does
         // not give it at once is not asked again while this snapshot is in force.
-        bytes = withinShortWait<std::optional<QByteArray>>(
-                    [queue] { return fetchPageDescription(*CupsLibrary::get(), queue); })
-                    .value_or(std::nullopt);
+        bytes = fetchPageDescriptionBriefly(queue);
         std::lock_guard lock(m_mutex);
         m_pageDescriptions[queue] = bytes;
     }

@@ -18,7 +18,6 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
-#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -37,15 +36,9 @@ public:
     // thread to end on its own; nothing waits for it.
     static std::shared_ptr<PrintServerSnapshot> ask(const QString &printer, QDeadlineTimer deadline);
 
-    // The same question on the calling thread, waiting as long as the print library does.
-    static std::shared_ptr<PrintServerSnapshot> take(const QString &printer);
-
     ~PrintServerSnapshot();
     PrintServerSnapshot(const PrintServerSnapshot &) = delete;
     PrintServerSnapshot &operator=(const PrintServerSnapshot &) = delete;
-
-    // The printers as the server named them, the default one first.
-    QStringList printerNames() const;
 
     // While one lives, the print library's calls that Qt's print support makes on this
     // thread are answered from the snapshot.
@@ -65,7 +58,8 @@ public:
     // deadline; true when none is left on its way.
     static bool waitForJobs(QDeadlineTimer deadline);
 
-    // What the stand-ins answer, on the thread where a snapshot is in force.
+    // What the print library's functions answer, on the thread where a snapshot is in force
+    // (their own copies, which the caller frees as the library's).
     int copyDests(cups_dest_s **dests) const;
     cups_dest_s *copyDest(const char *name, const char *instance) const;
     // A file of the printer's page description, which the caller removes; null when the
@@ -76,6 +70,8 @@ public:
 
 private:
     PrintServerSnapshot() = default;
+    // The question of ask() on the calling thread, waiting as long as the print library does.
+    static std::shared_ptr<PrintServerSnapshot> take(const QString &printer);
     const cups_dest_s *find(const char *name, const char *instance) const;
 
     cups_dest_s *m_dests = nullptr;
