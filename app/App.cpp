@@ -6,10 +6,12 @@
 #include "localisation/WTextSize.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBoxSeam.h"
+#include "platform/PrintServerSnapshot.h"
 #include "update/SparkleModule.h"
 #include "update/TSUUpdater.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -26,12 +28,22 @@ App::App(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("Velantoris"));
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(MajorVersion()).arg(MinorVersion()).arg(BugVersion()));
+    // Once a quit is under way the windows go at once: what the application still waits for
+    // as it ends (a print server's query, the update framework's file work) is waited for
+    // with nothing of it left on the screen.
+    connect(this, &QCoreApplication::aboutToQuit, this, [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->hide();
+    });
 }
 
 App::~App()
 {
     // The updater's windows must go while the application object is still whole.
     delete SparkleModule::Sparkle.data();
+    // A document just printed may still be on its way to the print server: it is given a
+    // moment, with the windows gone already.
+    PrintServerSnapshot::waitForJobs(QDeadlineTimer(3000));
 }
 
 int App::MajorVersion() { return VELANTORIS_VERSION_MAJOR; }

@@ -163,9 +163,9 @@ public:
 private:
     // The printer query of the page setup, made on first use.
     DefaultPrinterQuery &printerQuery();
-    // The page setup in use, waiting a bounded time for the print server to make it; false
-    // when the server did not answer in time.
-    bool awaitPageSetup();
+    // The page setup in use, waiting until the deadline for the print server to make it;
+    // false when the server did not answer in time.
+    bool awaitPageSetup(QDeadlineTimer deadline);
     // The fixed sizes of a page setup that could not be taken.
     void defaultPageSetupFallBack();
     // The virtual paper size from the printable size.
@@ -176,6 +176,7 @@ private:
     // no printer while the application is torn down.
     std::unique_ptr<DefaultPrinterQuery> m_printerQuery;
     bool m_defaultPageSetupPending = false; // the start-up page setup awaits the print server
+    bool m_printServerSilent = false;       // the last Page Setup found no print server answering
     // The bytes of the document as last read or written, kept while the text is unchanged,
     // so that saving an unchanged document writes back exactly what was read.
     QByteArray m_documentBytes;

@@ -3,8 +3,11 @@
 // foot. Everything is measured in points, so the layout is the same on every printer.
 // The printer object is never made on the GUI thread: making one asks the print server,
 // which may take minutes to answer or never answer. Start-up takes fixed sizes at once and
-// the default page setup once the server made it; Page Setup and Print wait for it a
-// bounded time, the window still drawn, and say there is no printer when it does not come.
+// the default page setup once the server made it. Qt's page-setup and print dialogs ask the
+// server again, on the thread that shows them: so before either is shown, the server is
+// asked afresh on a thread of its own, and the dialog, and the printing after it, are
+// answered from that. Page Setup and Print wait for the server a bounded time, the window
+// still drawn, and say there is no printer when it does not answer.
 #include "app/App.h"
 
 #include "app/DivivMabo.h"
@@ -16,6 +19,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/PageSetupDialogSeam.h"
 #include "platform/PrintDialogSeam.h"
+#include "platform/PrintServerSnapshot.h"
 #include "platform/PrinterGraphics.h"
 
 #include <QPageLayout>
@@ -70,12 +74,19 @@ void App::PrinterSetUp()
     PrinterExist = false;
     // The user's page setup wins over a default one that arrives late.
     m_defaultPageSetupPending = false;
+    m_printServerSilent = false;
     bool confirmed = false;
     try {
-        if (!awaitPageSetup()) {
+        const QDeadlineTimer deadline(kPrintServerWaitMs);
+        std::shared_ptr<PrintServerSnapshot> server;
+        if (awaitPageSetup(deadline))
+            server = PrintServerSnapshot::ask(PtrSp->printerName(), deadline);
+        if (!server) {
+            m_printServerSilent = true;
             showNoPrinter();
             throw IOException(0, QStringLiteral("the print server does not answer"));
         }
+        const PrintServerSnapshot::InForce answers(server);
         QPrinter &printer = usable(PtrSp);
         printer.setPageOrientation(orientationFor(Orientation));
         if (PageSetupDialogSeam::Show(printer)) {
@@ -126,10 +137,10 @@ DefaultPrinterQuery &App::printerQuery()
     return *m_printerQuery;
 }
 
-bool App::awaitPageSetup()
+bool App::awaitPageSetup(QDeadlineTimer deadline)
 {
     if (!PtrSp)
-        printerQuery().waitForPrinter(QDeadlineTimer(kPrintServerWaitMs));
+        printerQuery().waitForPrinter(deadline);
     return PtrSp != nullptr;
 }
 
@@ -201,18 +212,25 @@ void App::defaultPageSetupFallBack()
 void App::DoPrint()
 {
     qint32 pageNumber = 1;
+    QDeadlineTimer deadline(kPrintServerWaitMs);
     if (!PtrSp && m_defaultPageSetupPending) {
         // The default page setup is still on its way from the print server.
-        if (!awaitPageSetup())
+        if (!awaitPageSetup(deadline))
             return showNoPrinter();
     } else if (!PtrSp) {
         PrinterSetUp();
         // A server that did not answer was reported there already.
-        if (!PtrSp)
+        if (m_printServerSilent)
             return;
+        deadline = QDeadlineTimer(kPrintServerWaitMs);
     }
     if (!PrinterExist)
         return showNoPrinter();
+    // The print dialog and the printing are answered from what the server says now.
+    const std::shared_ptr<PrintServerSnapshot> server = PrintServerSnapshot::ask(PtrSp->printerName(), deadline);
+    if (!server)
+        return showNoPrinter();
+    const PrintServerSnapshot::InForce answers(server);
     PtrSp->setPageOrientation(orientationFor(Orientation));
     if (!PrintDialogSeam::Show(*PtrSp))
         return showNoPrinter();

@@ -11,7 +11,7 @@ PACKAGES=(
   libpulse-dev pulseaudio pulseaudio-utils
   libcurl4-openssl-dev libssl-dev
   xvfb xauth x11-utils imagemagick sox poppler-utils
-  cups printer-driver-cups-pdf
+  cups libcups2-dev printer-driver-cups-pdf
   fonts-dejavu-core
   openbox xdotool
   e2fsprogs mount util-linux

@@ -16,3 +16,7 @@ set_tests_properties(StartUpLibraries PROPERTIES TIMEOUT 60)
 velantoris_add_test(FileSizeLimitStartTest SOURCES FileSizeLimitStartTest.cpp)
 target_compile_definitions(FileSizeLimitStartTest PRIVATE VELANTORIS_EXECUTABLE="$<TARGET_FILE:velantoris>")
 add_dependencies(FileSizeLimitStartTest velantoris)
+
+# Quitting while other threads work: the print server's query, the update's signature check.
+velantoris_add_test(QuitWindowsTest SOURCES QuitWindowsTest.cpp NETWORK)
+add_dependencies(QuitWindowsTest velantoris_sparkle)

@@ -47,8 +47,9 @@ private:
             if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
                 name->setText(file);
         }
-        // What the Print button does, whatever its caption in the user's language.
+        // What the Print button does, whatever its caption in the user's language; clicked
+        // a moment after the choice, as a person would.
         chosen = true;
-        dialog->accept();
+        QTimer::singleShot(0, dialog, &QDialog::accept);
     }
 };

@@ -1,0 +1,328 @@
+#include "platform/PrintServerSnapshot.h"
+
+#include "platform/CupsLibrary.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <condition_variable>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace {
+
+// What a dialog asks beyond the snapshot (the page description of another printer than the
+// one in use) is waited for this long on the dialog's thread; then the dialog goes on
+// without it.
+constexpr auto kShortWait = std::chrono::milliseconds(40);
+
+thread_local PrintServerSnapshot *t_inForce = nullptr;
+
+// The queue's name without the instance ("queue/instance" names an instance of it).
+QByteArray queueName(const QString &printer)
+{
+    return printer.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+}
+
+// The printer's page description from the server; none when it has none. The library
+// hands over a file of its own (or a link to the server's), which goes once read.
+std::optional<QByteArray> fetchPageDescription(const CupsLibrary &cups, const QByteArray &name)
+{
+    const char *path = cups.getPPD(name.constData());
+    if (!path)
+        return std::nullopt;
+    const QByteArray file(path);
+    std::optional<QByteArray> bytes;
+    QFile f(QFile::decodeName(file));
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    ::unlink(file.constData());
+    return bytes;
+}
+
+// The same, asked on a thread of its own and waited for a short while; none as well when
+// the server did not give it in time (the question then goes on alone, and its answer is
+// thrown away).
+std::optional<QByteArray> fetchPageDescriptionBriefly(const QByteArray &name)
+{
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool answered = false;
+        std::optional<QByteArray> bytes;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, name] {
+        std::optional<QByteArray> bytes = fetchPageDescription(*CupsLibrary::get(), name);
+        std::lock_guard lock(shared->mutex);
+        shared->bytes = std::move(bytes);
+        shared->answered = true;
+        shared->ended.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    shared->ended.wait_for(lock, kShortWait, [&] { return shared->answered; });
+    return shared->answered ? shared->bytes : std::nullopt;
+}
+
+// The documents on their way to the server. Never destroyed: a document still on its way
+// when the process ends must not find it gone.
+struct Jobs {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int onTheirWay = 0;
+};
+
+Jobs &jobs()
+{
+    static Jobs *const j = new Jobs;
+    return *j;
+}
+
+// Hands the document to the server on a thread of its own, and returns at once. The file is
+// the caller's, who removes it as soon as this returns: the job keeps a link of its own to
+// it. The job's number is not known yet; Qt does not look at it.
+int printOffThread(const char *name, const char *filename, const char *title, int count, cups_option_t *options)
+{
+    const QByteArray own = QByteArray(filename) + ".job";
+    ::unlink(own.constData());
+    if (::link(filename, own.constData()) != 0
+        && !QFile::copy(QFile::decodeName(filename), QFile::decodeName(own)))
+        return 0;
+    std::vector<std::pair<QByteArray, QByteArray>> copied;
+    for (int i = 0; i < count; ++i)
+        copied.emplace_back(options[i].name, options[i].value);
+    {
+        std::lock_guard lock(jobs().mutex);
+        ++jobs().onTheirWay;
+    }
+    std::thread([name = QByteArray(name), own, title = QByteArray(title), copied] {
+        std::vector<cups_option_t> list;
+        for (const auto &[option, value] : copied)
+            list.push_back({const_cast<char *>(option.constData()), const_cast<char *>(value.constData())});
+        CupsLibrary::get()->printFile(name.constData(), own.constData(), title.constData(), int(list.size()),
+                                      list.data());
+        ::unlink(own.constData());
+        std::lock_guard lock(jobs().mutex);
+        --jobs().onTheirWay;
+        jobs().ended.notify_all();
+    }).detach();
+    return 0;
+}
+
+} // namespace
+
+PrintServerSnapshot::~PrintServerSnapshot()
+{
+    if (m_dests)
+        CupsLibrary::get()->freeDests(m_count, m_dests);
+}
+
+std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::take(const QString &printer)
+{
+    std::shared_ptr<PrintServerSnapshot> snapshot(new PrintServerSnapshot);
+    // Without the print library there is no printer: that is an answer too.
+    const CupsLibrary *cups = CupsLibrary::get();
+    if (!cups)
+        return snapshot;
+    snapshot->m_count = cups->getDests(&snapshot->m_dests);
+    QList<QByteArray> wanted{queueName(printer)};
+    if (const cups_dest_t *fallback = snapshot->find(nullptr, nullptr))
+        wanted.append(fallback->name);
+    for (const QByteArray &name : std::as_const(wanted)) {
+        if (!name.isEmpty() && snapshot->find(name.constData(), nullptr)
+            && !snapshot->m_pageDescriptions.count(name))
+            snapshot->m_pageDescriptions[name] = fetchPageDescription(*cups, name);
+    }
+    return snapshot;
+}
+
+std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::ask(const QString &printer, QDeadlineTimer deadline)
+{
+    // Between the query's thread and this wait: the wait clears `loop` when it ends, under
+    // the lock, so the thread never wakes a loop that is gone.
+    struct Shared {
+        std::mutex mutex;
+        bool answered = false;
+        std::shared_ptr<PrintServerSnapshot> answer;
+        QEventLoop *loop = nullptr;
+    };
+    auto shared = std::make_shared<Shared>();
+    QEventLoop loop;
+    shared->loop = &loop;
+    // Detached: a thread stuck on a silent server must not hold up anything, nor the end of
+    // the process. A thread of its own each time also means a connection of its own: the
+    // library keeps one per thread, and a connection stuck on a silent server stays stuck.
+    std::thread([shared, printer] {
+        std::shared_ptr<PrintServerSnapshot> answer = take(printer);
+        std::lock_guard lock(shared->mutex);
+        shared->answer = std::move(answer);
+        shared->answered = true;
+        if (shared->loop)
+            QMetaObject::invokeMethod(shared->loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }).detach();
+
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bool wait;
+    {
+        std::lock_guard lock(shared->mutex);
+        wait = !shared->answered && !deadline.hasExpired();
+    }
+    if (wait) {
+        limit.start(std::max<qint64>(0, deadline.remainingTime()));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    std::lock_guard lock(shared->mutex);
+    shared->loop = nullptr;
+    return shared->answer;
+}
+
+const cups_dest_t *PrintServerSnapshot::find(const char *name, const char *instance) const
+{
+    // No name: the default printer.
+    const CupsLibrary *cups = CupsLibrary::get();
+    return cups && m_count > 0 ? cups->getDest(name, instance, m_count, m_dests) : nullptr;
+}
+
+int PrintServerSnapshot::copyDests(cups_dest_t **dests) const
+{
+    const CupsLibrary *cups = CupsLibrary::get();
+    cups_dest_t *copies = nullptr;
+    int count = 0;
+    for (int i = 0; i < m_count; ++i) {
+        count = cups->copyDest(&m_dests[i], count, &copies);
+        if (cups_dest_t *copy = cups->getDest(m_dests[i].name, m_dests[i].instance, count, copies))
+            copy->is_default = m_dests[i].is_default;
+    }
+    *dests = copies;
+    return count;
+}
+
+cups_dest_t *PrintServerSnapshot::copyDest(const char *name, const char *instance) const
+{
+    const cups_dest_t *dest = find(name, instance);
+    if (!dest)
+        return nullptr;
+    cups_dest_t *copy = nullptr;
+    if (CupsLibrary::get()->copyDest(const_cast<cups_dest_t *>(dest), 0, &copy) != 1)
+        return nullptr;
+    copy->is_default = dest->is_default;
+    return copy;
+}
+
+const char *PrintServerSnapshot::pageDescriptionFile(const char *name)
+{
+    if (!name || !find(name, nullptr))
+        return nullptr;
+    const QByteArray queue(name);
+    std::optional<QByteArray> bytes;
+    bool known;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_pageDescriptions.find(queue);
+        known = it != m_pageDescriptions.end();
+        if (known)
+            bytes = it->second;
+    }
+    if (!known) {
+        // Another printer chosen in the dialog: asked for now, briefly; a server that does
+        // not give it at once is not asked again while this snapshot is in force.
+        bytes = fetchPageDescriptionBriefly(queue);
+        std::lock_guard lock(m_mutex);
+        m_pageDescriptions[queue] = bytes;
+    }
+    if (!bytes)
+        return nullptr;
+    // A file of the caller's own, as the library would give: Qt removes it once read.
+    QByteArray path = QFile::encodeName(QDir::tempPath()) + "/velantoris-ppd-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return nullptr;
+    const bool written = ::write(fd, bytes->constData(), size_t(bytes->size())) == bytes->size();
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.constData());
+        return nullptr;
+    }
+    thread_local std::string file;
+    file = path.toStdString();
+    return file.c_str();
+}
+
+PrintServerSnapshot *PrintServerSnapshot::inForce()
+{
+    return t_inForce;
+}
+
+PrintServerSnapshot::InForce::InForce(std::shared_ptr<PrintServerSnapshot> snapshot)
+    : m_snapshot(std::move(snapshot)), m_previous(t_inForce)
+{
+    t_inForce = m_snapshot.get();
+}
+
+PrintServerSnapshot::InForce::~InForce()
+{
+    t_inForce = m_previous;
+}
+
+bool PrintServerSnapshot::waitForJobs(QDeadlineTimer deadline)
+{
+    std::unique_lock lock(jobs().mutex);
+    return jobs().ended.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())),
+                                 [] { return jobs().onTheirWay == 0; });
+}
+
+// The print library's functions that Qt's print support calls to reach the server. The
+// program exports them (see platform/CMakeLists.txt), so they come before the library's own.
+extern "C" {
+
+int cupsGetDests(cups_dest_t **dests)
+{
+    if (const PrintServerSnapshot *snapshot = PrintServerSnapshot::inForce())
+        return snapshot->copyDests(dests);
+    const CupsLibrary *cups = CupsLibrary::get();
+    if (!cups) {
+        *dests = nullptr;
+        return 0;
+    }
+    return cups->getDests(dests);
+}
+
+cups_dest_t *cupsGetNamedDest(http_t *http, const char *name, const char *instance)
+{
+    const PrintServerSnapshot *snapshot = PrintServerSnapshot::inForce();
+    if (snapshot && http == CUPS_HTTP_DEFAULT)
+        return snapshot->copyDest(name, instance);
+    const CupsLibrary *cups = CupsLibrary::get();
+    return cups ? cups->getNamedDest(http, name, instance) : nullptr;
+}
+
+const char *cupsGetPPD(const char *name)
+{
+    if (PrintServerSnapshot *snapshot = PrintServerSnapshot::inForce())
+        return snapshot->pageDescriptionFile(name);
+    const CupsLibrary *cups = CupsLibrary::get();
+    return cups ? cups->getPPD(name) : nullptr;
+}
+
+int cupsPrintFile(const char *name, const char *filename, const char *title, int num_options, cups_option_t *options)
+{
+    const CupsLibrary *cups = CupsLibrary::get();
+    if (!cups)
+        return 0;
+    if (PrintServerSnapshot::inForce())
+        return printOffThread(name, filename, title, num_options, options);
+    return cups->printFile(name, filename, title, num_options, options);
+}
+
+} // extern "C"

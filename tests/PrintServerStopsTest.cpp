@@ -1,0 +1,342 @@
+// A print server that answers at start and then stops in the middle of the session (SIGSTOP:
+// it still takes connections and answers nothing). Page Setup and Print give their dialog,
+// or the no-printer message, within 3 s, and the event loop never stops for long: when the
+// server stopped before the command, and when it stops just after answering the command's
+// own question, before the real dialog is made. A document printed meanwhile reaches the
+// queue once the server goes on.
+//
+// The server is a private CUPS server of this test's own (scripts/print-server.sh), since
+// stopping the one the other tests share would stop them too; it needs root, like the test
+// that prints through the shared one. Each case runs in a child process of this program,
+// with a watchdog: a window held for minutes fails the case instead of holding the run.
+#include "app/App.h"
+#include "app/MW.h"
+#include "app/StartUp.h"
+#include "platform/MessageBoxSeam.h"
+#include "platform/PageSetupDialogSeam.h"
+#include "platform/PrintDialogSeam.h"
+#include "platform/PrintServerSnapshot.h"
+#include "support/EventLoopStopMeter.h"
+#include "support/RealPrintDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPageSetupDialog>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kAnswerBoundMs = 3000;
+constexpr int kStopBoundMs = 100;
+// What a case may take once its command started: far more than the answer's bound, far
+// less than a window held by the print library (a minute for each of its questions).
+constexpr int kWatchdogMs = 10000;
+constexpr int kStartBoundMs = 30000;
+
+const QString NoPrinter = QStringLiteral("Désolé, pas d'accès à une imprimante");
+
+void report(const QString &name, const QString &value)
+{
+    std::printf("%s %s\n", qPrintable(name), qPrintable(value));
+    std::fflush(stdout);
+}
+
+// Notes when the first of Qt's page-setup or print dialogs is shown.
+class DialogWatch : public QObject {
+public:
+    explicit DialogWatch(const QElapsedTimer &clock) : m_clock(clock) {}
+    qint64 shownMs = -1;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && shownMs < 0
+            && (qobject_cast<QPageSetupDialog *>(object) || qobject_cast<QPrintDialog *>(object)))
+            shownMs = m_clock.elapsed();
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+};
+
+// The child: starts the application on the server, waits for its page setup, stops the
+// server before the command or just before the command's real dialog is made, and reports
+// what it measured, one "name value" line each.
+int child(int argc, char **argv, const QString &command, const QString &when, pid_t server)
+{
+    Velantoris::App app(argc, argv);
+    QElapsedTimer clock;
+    qint64 boxMs = -1;
+    QStringList boxes;
+    MessageBoxSeam::setBoxResponder([&](const MessageBoxSeam::BoxRequest &r) {
+        if (boxMs < 0)
+            boxMs = clock.elapsed();
+        boxes.append(r.text);
+        return int(MessageBoxSeam::Ok);
+    });
+    Velantoris::StartUpRoutine(app);
+    app.Event_Open();
+    if (!QTest::qWaitFor([] { return App()->PtrSp != nullptr; }, 30000)) {
+        report(QStringLiteral("error"), QStringLiteral("the print server made no page setup at start"));
+        return 1;
+    }
+    const QString title = QStringLiteral("velantoris-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    App()->PtrSp->setDocName(title);
+    MW()->TA()->setPlainText(QStringLiteral("Printed while the print server was stopped"));
+    App()->SomeThingHasChanged = false;
+
+    // The real dialogs, made where the application makes them, once the server stopped.
+    RealPrintDialog printDialog;
+    QStringList paperSizes;
+    PageSetupDialogSeam::setResponder([&](QPrinter &printer) {
+        ::kill(server, SIGSTOP);
+        QPageSetupDialog dialog(&printer, nullptr);
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, &dialog, [&] {
+            if (!dialog.isVisible())
+                return;
+            if (auto *sizes = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo")))
+                for (int i = 0; i < sizes->count(); ++i)
+                    paperSizes.append(sizes->itemText(i));
+            dialog.reject();
+        });
+        cancel.start(20);
+        return dialog.exec() == QDialog::Accepted;
+    });
+    PrintDialogSeam::setResponder([&](QPrinter &printer) {
+        ::kill(server, SIGSTOP);
+        QPrintDialog dialog(&printer, nullptr);
+        printDialog.answerWhenShown(command == u"print-other" ? QStringLiteral("Second") : QStringLiteral("PDF"));
+        return dialog.exec() == QDialog::Accepted;
+    });
+    if (when == u"before") {
+        PageSetupDialogSeam::setResponder({});
+        PrintDialogSeam::setResponder({});
+        ::kill(server, SIGSTOP);
+    }
+
+    DialogWatch watch(clock);
+    app.installEventFilter(&watch);
+    EventLoopStopMeter meter;
+    QTimer::singleShot(0, &app, [&] {
+        report(QStringLiteral("command"), command);
+        meter.start();
+        clock.start();
+        if (command == u"page-setup")
+            MW()->FilePrtOptions()->trigger();
+        else
+            MW()->MenuPrint()->trigger();
+        meter.stop();
+        app.exit(0);
+    });
+    app.exec();
+
+    const qint64 answerMs = watch.shownMs >= 0 ? watch.shownMs : boxMs;
+    report(QStringLiteral("answer-ms"), QString::number(answerMs));
+    report(QStringLiteral("longest-stop-ms"), QString::number(meter.longestStopMs()));
+    report(QStringLiteral("longest-work-ms"), QString::number(meter.longestWorkMs()));
+    report(QStringLiteral("dialog"), watch.shownMs >= 0 ? QStringLiteral("shown") : QStringLiteral("none"));
+    report(QStringLiteral("printed"), printDialog.chosen ? title : QString());
+    report(QStringLiteral("boxes"), boxes.join(u'|'));
+    report(QStringLiteral("paper-sizes"), paperSizes.join(u'|'));
+    // The server goes on: a document handed over meanwhile reaches it.
+    ::kill(server, SIGCONT);
+    report(QStringLiteral("jobs-sent"), PrintServerSnapshot::waitForJobs(QDeadlineTimer(30000)) ? QStringLiteral("yes")
+                                                                                               : QStringLiteral("no"));
+    return 0;
+}
+
+} // namespace
+
+class PrintServerStopsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString m_socket;
+    QString m_folder;
+    QString m_pdfFolder;
+    pid_t m_server = 0;
+
+    // Runs a command of the print system on the test's server; its output.
+    QString lp(const QString &program, const QStringList &arguments) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), m_socket);
+        p.setProcessEnvironment(env);
+        p.start(program, arguments);
+        p.waitForFinished(30000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    // Runs the print server script's function in a shell of its own.
+    static QString runScript(const QString &commands, const QStringList &arguments = {})
+    {
+        QProcess shell;
+        shell.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        shell.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"),
+                                                        QStringLiteral("source \"$0\"; ") + commands,
+                                                        QStringLiteral(PRINT_SERVER_SCRIPT)}
+                                                + arguments);
+        shell.waitForFinished(60000);
+        return QString::fromLocal8Bit(shell.readAllStandardOutput());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (::geteuid() != 0)
+            QSKIP("No private print server: it needs root (see scripts/print-server.sh)");
+        const QStringList lines = runScript(QStringLiteral(
+            "unset CUPS_SERVER VELANTORIS_PDF_DIR; velantoris_start_print_server >&2; "
+            "echo \"$CUPS_SERVER\"; echo \"$velantoris_started_cups\"; echo \"$VELANTORIS_PDF_DIR\"")).split(u'\n');
+        QVERIFY2(lines.size() >= 3 && !lines[2].isEmpty(), "the private print server did not start");
+        m_socket = lines[0];
+        m_folder = lines[1];
+        m_pdfFolder = lines[2];
+        QFile pid(QDir(m_folder).filePath(QStringLiteral("cupsd.pid")));
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        m_server = pid_t(pid.readAll().trimmed().toInt());
+        QVERIFY(m_server > 0);
+        // A second queue like the first, whose page description no dialog took beforehand.
+        const QString device = lp(QStringLiteral("lpstat"), {QStringLiteral("-v"), QStringLiteral("PDF")})
+                                   .section(QStringLiteral(": "), 1).trimmed();
+        QVERIFY(!device.isEmpty());
+        lp(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Second"), QStringLiteral("-E"),
+                                       QStringLiteral("-v"), device, QStringLiteral("-m"),
+                                       QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")});
+        QVERIFY(lp(QStringLiteral("lpstat"), {QStringLiteral("-p")}).contains(QStringLiteral("Second")));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server > 0) {
+            ::kill(m_server, SIGCONT);
+            runScript(QStringLiteral("velantoris_started_cups=\"$1\"; velantoris_stop_print_server"), {m_folder});
+        }
+    }
+
+    void answersInTime_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("box");
+
+        QTest::newRow("Page Setup, the server stopped before") << "page-setup" << "before" << "none" << NoPrinter;
+        QTest::newRow("Print, the server stopped before") << "print" << "before" << "none" << NoPrinter;
+        // Cancelling the page-setup dialog says nothing; printing into the queue neither.
+        QTest::newRow("Page Setup, the server stops after answering") << "page-setup" << "after" << "shown" << QString();
+        QTest::newRow("Print, the server stops after answering") << "print" << "after" << "shown" << QString();
+        // The dialog asks for that queue's page description, which the answer lacks.
+        QTest::newRow("Print on another queue, the server stops after answering")
+            << "print-other" << "after" << "shown" << QString();
+    }
+
+    void answersInTime()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, when);
+        QFETCH(QString, dialog);
+        QFETCH(QString, box);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), m_socket);
+        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/velantoris-no-server"));
+        // The preferences file that Page Setup rewrites (and syncs) lives in memory where it
+        // can: the time a busy disk takes is not the print server's.
+        QTemporaryDir config(QStringLiteral("/dev/shm/velantoris-config-XXXXXX"));
+        if (config.isValid())
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--child"), command, when, QString::number(m_server)});
+        // The start on a server that answers takes a moment; the command then, at most the
+        // watchdog's time.
+        QByteArray out;
+        QElapsedTimer sinceCommand;
+        connect(&process, &QProcess::readyReadStandardOutput, this, [&] {
+            out += process.readAllStandardOutput();
+            if (!sinceCommand.isValid() && out.contains("command "))
+                sinceCommand.start();
+        });
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                return process.state() == QProcess::NotRunning
+                    || (sinceCommand.isValid() && sinceCommand.elapsed() > kWatchdogMs);
+            },
+            kStartBoundMs + kWatchdogMs);
+        const bool hung = process.state() != QProcess::NotRunning;
+        if (hung) {
+            process.kill();
+            process.waitForFinished();
+        }
+        ::kill(m_server, SIGCONT);
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(ended && !hung, qPrintable(QStringLiteral("the application hung; its log:\n") + err));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        out += process.readAllStandardOutput();
+        QHash<QString, QString> figures;
+        for (const QString &line : QString::fromLocal8Bit(out).split(u'\n')) {
+            const qsizetype space = line.indexOf(u' ');
+            if (space > 0)
+                figures.insert(line.left(space), line.mid(space + 1));
+        }
+        QVERIFY2(process.exitCode() == 0, qPrintable(figures.value(QStringLiteral("error")) + err));
+        qInfo("dialog or message after %s ms; longest stop of the event loop %s ms (of which work %s ms)",
+              qPrintable(figures.value(QStringLiteral("answer-ms"))),
+              qPrintable(figures.value(QStringLiteral("longest-stop-ms"))),
+              qPrintable(figures.value(QStringLiteral("longest-work-ms"))));
+        QCOMPARE(figures.value(QStringLiteral("dialog")), dialog);
+        QCOMPARE(figures.value(QStringLiteral("boxes")), box);
+        const int answerMs = figures.value(QStringLiteral("answer-ms")).toInt();
+        QVERIFY(answerMs >= 0 && answerMs < kAnswerBoundMs);
+        QVERIFY(figures.value(QStringLiteral("longest-stop-ms")).toInt() < kStopBoundMs);
+        QCOMPARE(figures.value(QStringLiteral("jobs-sent")), QStringLiteral("yes"));
+        // The page-setup dialog offers the queue's own paper sizes, from its page description
+        // as the server gave it a moment before it stopped ("11x14" is one only a page
+        // description names).
+        if (command == u"page-setup" && when == u"after")
+            QVERIFY2(figures.value(QStringLiteral("paper-sizes")).split(u'|').contains(QStringLiteral("11x14")),
+                     qPrintable(figures.value(QStringLiteral("paper-sizes"))));
+
+        // The document printed while the server was stopped reaches its queue.
+        const QString printed = figures.value(QStringLiteral("printed"));
+        QCOMPARE(!printed.isEmpty(), command != u"page-setup" && when == u"after");
+        if (!printed.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_pdfFolder).entryList({printed + QStringLiteral("*.pdf")}, QDir::Files).isEmpty(),
+                                     60000);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "--child") == 0) {
+        int one = 1;
+        return child(one, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                     pid_t(QByteArray(argv[4]).toInt()));
+    }
+    QCoreApplication app(argc, argv);
+    PrintServerStopsTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "PrintServerStopsTest.moc"

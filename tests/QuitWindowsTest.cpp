@@ -1,0 +1,285 @@
+// Quitting while work of the application still runs on other threads: the query of a print
+// server that never answers, and the signature check of an update of 1 GiB. The windows go
+// at once on the quit; the process then ends within a bounded time. Each run is a child
+// process of this program (the print library reads the server's address once per process),
+// which reports when each window was hidden, counted from the quit.
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "app/StartUp.h"
+#include "platform/NetworkInterfaces.h"
+#include "platform/SUUpdaterMBS.h"
+#include "support/AppcastServer.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kHiddenBoundMs = 100;
+// After the quit the process may still wait for its threads, but not for long.
+constexpr int kEndBoundMs = 10000;
+constexpr qint64 kUpdateBytes = qint64(1024) * 1024 * 1024;
+// The processor time the signature check has had at the quit: a part of the whole check,
+// which takes seconds for 1 GiB.
+constexpr qint64 kCheckingNs = 150 * 1000 * 1000;
+
+const QString Version = QStringLiteral("%1.%2.%3").arg(VELANTORIS_VERSION_MAJOR).arg(VELANTORIS_VERSION_MINOR).arg(VELANTORIS_VERSION_PATCH);
+
+void report(const QByteArray &line)
+{
+    std::fputs((line + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+qint64 processTimeNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+QDialog *visibleWindow(const QString &name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name && widget->isVisible())
+            return qobject_cast<QDialog *>(widget);
+    return nullptr;
+}
+
+// Reports each window hidden after the quit, with the time since the quit.
+class HideWatch : public QObject {
+public:
+    void quitNow()
+    {
+        QByteArrayList shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                shown.append(name(w));
+        report("quit " + shown.join(' '));
+        m_clock.start();
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (event->type() == QEvent::Hide && m_clock.isValid() && widget && widget->isWindow())
+            report("hidden " + name(widget) + ' ' + QByteArray::number(m_clock.elapsed()));
+        return false;
+    }
+
+private:
+    static QByteArray name(QWidget *w)
+    {
+        const QString n = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        return n.toUtf8().replace(' ', '_');
+    }
+    QElapsedTimer m_clock;
+};
+
+// The child: starts the application and quits at the moment the parent asks ("print") or
+// as soon as the update framework checks the signature of the update ("update").
+int child(int argc, char **argv, const QString &mode, const QString &bundle)
+{
+    Velantoris::App app(argc, argv);
+    MessageBoxRecorder boxes;
+    HideWatch watch;
+    app.installEventFilter(&watch);
+    const auto quit = [&] {
+        watch.quitNow();
+        app.QuitRequested();
+    };
+    if (mode == u"update")
+        SUUpdaterMBS::setExecutableFolderForTesting(bundle);
+    Velantoris::StartUpRoutine(app);
+    app.Event_Open();
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QTimer poll;
+    if (mode == u"print") {
+        QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+            char line[16] = {};
+            if (::read(STDIN_FILENO, line, sizeof line - 1) > 0) {
+                input.setEnabled(false);
+                quit();
+            }
+        });
+        report("ready");
+    } else {
+        input.setEnabled(false);
+        NetworkInterfaces::setConnectedProvider([] { return true; });
+        MenuCheckUpdate()->trigger();
+        bool installing = false;
+        qint64 checkStartNs = -1;
+        QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+            if (QDialog *alert = visibleWindow(QStringLiteral("updateAlertWindow")); alert && !installing) {
+                installing = true;
+                QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("install")), Qt::LeftButton);
+            }
+            QDialog *download = visibleWindow(QStringLiteral("updateDownloadWindow"));
+            auto *detail = download ? download->findChild<QLabel *>(QStringLiteral("detail")) : nullptr;
+            if (checkStartNs < 0 && detail && detail->text().startsWith(QLatin1String("Checking")))
+                checkStartNs = processTimeNs();
+            // Quit once the check has been reading the update for a while: the processor
+            // time the process spends, nearly all of it the check's, says so on a busy
+            // machine as on an idle one.
+            if (checkStartNs >= 0 && processTimeNs() - checkStartNs > kCheckingNs) {
+                poll.stop();
+                quit();
+            }
+        });
+        poll.start(5);
+    }
+    return app.exec();
+}
+
+} // namespace
+
+class QuitWindowsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QLocalServer silent;
+    QList<QLocalSocket *> held;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QObject::connect(&silent, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *s = silent.nextPendingConnection())
+                held.append(s); // read nothing, answer nothing, close nothing
+        });
+        QVERIFY(silent.listen(dir.filePath(QStringLiteral("silent"))));
+    }
+
+    void windowsGoAtOnce_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("a print server that never answers") << "print";
+        QTest::newRow("the signature check of a 1 GiB update") << "update";
+    }
+
+    void windowsGoAtOnce()
+    {
+        QFETCH(QString, mode);
+        held.clear();
+        const QString none = dir.filePath(QStringLiteral("none"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), mode == u"print" ? silent.fullServerName() : none);
+        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + none);
+
+        // The update: all of it the same byte, with a signature that is well formed but not
+        // the update's, so that the check reads the whole file and nothing is ever saved.
+        AppcastServer server;
+        QTemporaryDir bundle;
+        if (mode == u"update") {
+            QVERIFY(server.isListening());
+            server.serve("/Velantoris-99.0.tar.gz", {200, QByteArray(kUpdateBytes, 'v'), "application/gzip"});
+            const QByteArray signature = QByteArray(64, '\0').toBase64();
+            server.serve("/appcast.xml",
+                         {200, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                               "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
+                               "<channel><title>Velantoris</title><item><title>Velantoris 99.0</title>"
+                               "<sparkle:version>99.0.0.1</sparkle:version>"
+                               "<sparkle:shortVersionString>99.0</sparkle:shortVersionString><enclosure url=\""
+                                   + server.url("/Velantoris-99.0.tar.gz").toEncoded() + "\" length=\""
+                                   + QByteArray::number(kUpdateBytes) + "\" type=\"application/gzip\" sparkle:edSignature=\""
+                                   + signature + "\"/></item></channel></rss>\n"});
+            QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/Sparkle.framework",
+                                bundle.filePath("Sparkle.framework")));
+            QSettings info(bundle.filePath("Velantoris.info"), QSettings::IniFormat);
+            info.setValue("Bundle/Name", "Velantoris");
+            info.setValue("Bundle/Version", Version + QStringLiteral(".%1").arg(VELANTORIS_BUILD_NUMBER));
+            info.setValue("Bundle/ShortVersion", Version);
+            info.setValue("Update/FeedURL", server.url("/appcast.xml").toString());
+            // The public key of RFC 8032's first test vector: a key the check accepts, so that
+            // it goes on to read the update.
+            info.setValue("Update/PublicEDKey", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
+        }
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        QStringList shown;
+        QHash<QString, qint64> hidden;
+        QElapsedTimer sinceQuit;
+        connect(&process, &QProcess::readyReadStandardOutput, this, [&] {
+            while (process.canReadLine()) {
+                const QStringList words = QString::fromUtf8(process.readLine()).trimmed().split(u' ');
+                if (words.first() == u"quit") {
+                    sinceQuit.start();
+                    shown = words.mid(1);
+                } else if (words.first() == u"hidden" && words.size() == 3) {
+                    hidden.insert(words[1], words[2].toLongLong());
+                }
+            }
+        });
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, bundle.path()});
+        if (mode == u"print") {
+            // Quit once the print server's query is waiting for an answer.
+            QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 30000);
+            process.write("quit\n");
+        }
+        // A watchdog: the download of the update takes seconds; what comes after the quit,
+        // at most the bound.
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                return process.state() == QProcess::NotRunning
+                    || (sinceQuit.isValid() && sinceQuit.elapsed() > kEndBoundMs);
+            },
+            120000);
+        const qint64 endMs = sinceQuit.isValid() ? sinceQuit.elapsed() : -1;
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(ended && sinceQuit.isValid(), qPrintable(QStringLiteral("the application did not quit; its log:\n") + err));
+        QVERIFY2(endMs <= kEndBoundMs, qPrintable(QStringLiteral("still running %1 ms after the quit").arg(endMs)));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+
+        QVERIFY2(shown.contains(QStringLiteral("Velantoris::MW")), qPrintable(shown.join(u' ')));
+        qint64 latest = 0;
+        for (const QString &window : std::as_const(shown)) {
+            QVERIFY2(hidden.contains(window), qPrintable(window + QStringLiteral(" was never hidden")));
+            latest = std::max(latest, hidden.value(window));
+        }
+        qInfo("windows shown at the quit: %s; all hidden %lld ms after the quit, the process gone after %lld ms",
+              qPrintable(shown.join(QStringLiteral(", "))), latest, endMs);
+        QVERIFY2(latest < kHiddenBoundMs, qPrintable(QString::number(latest)));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
+        int one = 1;
+        return child(one, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    QuitWindowsTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "QuitWindowsTest.moc"
