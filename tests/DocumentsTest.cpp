@@ -200,6 +200,10 @@ private:
         MW()->activateWindow();
         ta()->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(MW()));
+        // The offscreen platform keeps a window it hid (the windows go at a quit) as its
+        // focus window, so showing it again does not make it the application's active one.
+        QApplication::setActiveWindow(MW());
+        QCOMPARE(QApplication::focusWidget(), ta());
     }
 
     // One step of the user's with the text: "before W" / "after W" put the cursor at the
