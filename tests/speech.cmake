@@ -6,6 +6,8 @@ velantoris_add_test(StartQuitTest SOURCES StartQuitTest.cpp)
 velantoris_add_test(CloseDuringStartUpTest SOURCES CloseDuringStartUpTest.cpp NETWORK)
 # Speech while a sound server stops and starts again (its own server).
 velantoris_add_test(SoundServerRestartTest SOURCES SoundServerRestartTest.cpp)
+# The connections to the sound server made once the window is painted (its own server).
+velantoris_add_test(SoundAheadTest SOURCES SoundAheadTest.cpp)
 velantoris_add_test(SpeechAudioStreamTest SOURCES SpeechAudioStreamTest.cpp)
 # The scripted reading, heard on the sound server: runs alone.
 velantoris_add_test(SpeechTest SOURCES SpeechTest.cpp SOUND)
