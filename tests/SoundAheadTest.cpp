@@ -76,11 +76,8 @@ private Q_SLOTS:
         QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
         Velantoris::StartUpRoutine(*App());
         App()->Event_Open();
-    }
-
-    void nothingConnectsBeforeTheFirstPaint()
-    {
-        // The start-up ran, but no event loop has painted the main window yet.
+        // The start-up ran, but no event loop has painted the main window yet: nothing
+        // talks to the sound server.
         QCOMPARE(ourClients(), QStringList());
     }
 
