@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <utility>
 
 Velantoris::App *App()
 {
@@ -79,8 +80,30 @@ bool App::Event_UnhandledException(std::exception_ptr)
 
 void App::RequestQuit(int exitCode)
 {
-    // Queued, so that a request made before the event loop runs is not lost.
-    QMetaObject::invokeMethod(this, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    // Queued, so that the handler that asks finishes first. The framework's exit ends every
+    // loop running at that moment: the main loop with any loop run inside it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, exitCode] {
+            if (m_quitHeld)
+                m_heldQuit = exitCode;
+            else
+                QCoreApplication::exit(exitCode);
+        },
+        Qt::QueuedConnection);
+}
+
+void App::HoldQuitUntilMainLoop()
+{
+    m_quitHeld = true;
+}
+
+int App::RunMainLoop()
+{
+    m_quitHeld = false;
+    if (m_heldQuit)
+        RequestQuit(*std::exchange(m_heldQuit, std::nullopt));
+    return exec();
 }
 
 void App::QuitRequested()

@@ -153,6 +153,14 @@ public:
 
     // Asks the framework to quit with the given exit code once the event loop runs.
     void RequestQuit(int exitCode = 0);
+    // The main routine's, from the application object's start to RunMainLoop: a quit asked
+    // meanwhile is kept for the main loop. Asked of a loop that runs before it (the one Qt
+    // runs to show the splash window, a wait for a server), the framework would end that
+    // loop alone, and the main loop would then start as if nothing had been asked.
+    void HoldQuitUntilMainLoop();
+    // Runs the main event loop until the application quits, honouring first a quit that was
+    // held for it; returns the exit code.
+    int RunMainLoop();
     // The quit command of the menu: the close handling decides whether to quit.
     void QuitRequested();
 
@@ -172,6 +180,8 @@ private:
     void SetVirtualPaperSize();
 
     bool m_showingUnhandled = false;
+    bool m_quitHeld = false;
+    std::optional<int> m_heldQuit; // the exit code of a quit held for the main loop
     // Goes before the application object's base does, so that a query just ending makes
     // no printer while the application is torn down.
     std::unique_ptr<DefaultPrinterQuery> m_printerQuery;

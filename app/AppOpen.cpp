@@ -4,6 +4,7 @@
 
 #include "app/DivivMabo.h"
 #include "app/MW.h"
+#include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/MainMenuBar.h"
 #include "app/SplashScreen.h"
 #include "app/BundleResources.h"
@@ -20,11 +21,46 @@
 #include <QAction>
 #include <QLabel>
 #include <QDir>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <functional>
+
 namespace Velantoris {
+namespace {
+// Runs a task once the window has been painted for the first time: from the event loop, once
+// that paint is done and shown.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> task)
+        : QObject(window)
+        , m_task(std::move(task))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    Guard::call(m_task);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_task;
+};
+} // namespace
 
 void App::Event_Open()
 {
@@ -153,6 +189,19 @@ void App::Event_Open()
 
     // 32.
     mw->SpeechUpdate();
+
+    // 33. Once the main window has been painted, what the first Read needs is made ready:
+    // the speech's and the click's connections to the sound server begun, each on a thread
+    // of its own, the click's stream opened as soon as its connection is, the voice loaded on
+    // the engine's thread, and the status line's font, which the Read writes in, loaded.
+    // Sooner, it would hold the first window up; at the first Read, the user would wait for
+    // it. A server that is absent or never answers changes nothing here: the Read that finds
+    // no connection ready tries again itself, as it always did.
+    new AfterFirstPaint(mw, [mw] {
+        notNil(mw->MacSpeech)->prepareToSpeak();
+        click();
+        QFontMetrics(notNil(mw->Infos())->font()).horizontalAdvance(DivivMabo::StrLectureOn);
+    });
 }
 
 } // namespace Velantoris

@@ -47,11 +47,12 @@ int Main(int argc, char **argv)
         FontConfigWarmUp fonts;
         EspeakEngine::loadLibraryAhead();
         App app(argc, argv);
+        app.HoldQuitUntilMainLoop();
         StartAhead();
         fonts.wait();
         StartUpRoutine(app);
         Guard::call([&app] { app.Event_Open(); });
-        return app.exec();
+        return app.RunMainLoop();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Velantoris: unhandled exception: %s\n", e.what());
     } catch (...) {

@@ -1,4 +1,8 @@
 // Measures speech, the click and quitting. Not a test: it measures and prints.
+//  - the first Read after a fresh start against a later one: the application started as a
+//    user starts it, a one-word text read once the main window has been painted and a moment
+//    has passed, then read again; the time from the press on the Read picture to the first
+//    samples handed to the sound server, for each (speech_benchmark --first-read: only this);
 //  - start: from startSpeakingString to the first samples handed to the sound server;
 //  - stop: from stopSpeaking to the speech stream closed (the server drops what it held),
 //    to the end reported, and to the synthesis abandoned (the worker idle again);
@@ -11,15 +15,19 @@
 #include "app/App.h"
 #include "app/DivivMabo.h"
 #include "app/MW.h"
+#include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/StartUp.h"
+#include "platform/Canvas.h"
 #include "platform/EspeakEngine.h"
 #include "platform/NSSpeechSynthesizerMBS.h"
 #include "platform/SpeechPlayback.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocalServer>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -57,16 +65,23 @@ void pause(int ms)
     loop.exec();
 }
 
+qint64 nowNs()
+{
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+}
+
 Run measure(NSSpeechSynthesizerMBS &synthesizer, const QString &text, int speakMs, int settleMs)
 {
     Run run;
     QEventLoop loop;
+    qint64 startNs = 0;
     const QMetaObject::Connection first = QObject::connect(
-        SpeechPlayback::instance(), &SpeechPlayback::firstAudioWritten, &loop, [&](qint64 ns) {
-            run.firstAudioMs = ns / 1e6;
+        SpeechPlayback::instance(), &SpeechPlayback::firstAudioWritten, &loop, [&](qint64 atNs) {
+            run.firstAudioMs = (atNs - startNs) / 1e6;
             loop.quit();
         });
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    startNs = nowNs();
     if (!synthesizer.startSpeakingString(text)) {
         QObject::disconnect(first);
         return run;
@@ -207,6 +222,129 @@ double quitMs(const QString &mode)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// The first Read after a fresh start. A user's first click comes at the earliest some
+// hundreds of milliseconds after the window shows: the splash window, up in front of it, is
+// clicked away first.
+constexpr int kFirstClickAfterPaintMs = 500;
+bool firstReadChild = false;
+
+// In the child, the application started by its own main routine: once the main window has
+// been painted and the moment above has passed, a press on the Read picture reads one word;
+// once it is spoken, a second press reads it again. Prints, in milliseconds, the time from
+// each press to the first audio handed to the sound server: "first-read later-read".
+class TwoReads : public QObject {
+public:
+    TwoReads() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<Velantoris::MW *>(watched)) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(kFirstClickAfterPaintMs - 100, this, [] {
+                MW()->TA()->setPlainText(QStringLiteral("Hello"));
+                App()->SomeThingHasChanged = false; // nothing to save: quitting asks nothing
+            });
+            QTimer::singleShot(kFirstClickAfterPaintMs, this, [this] { read(); });
+        }
+        return false;
+    }
+
+private:
+    void read()
+    {
+        const qint64 pressNs = nowNs();
+        Canvas *picture = MW()->CnvsLire();
+        const QPointF at(picture->width() / 2.0, picture->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, picture->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &release);
+        // Made by the Read at the latest; its report comes through the event loop, later.
+        SpeechPlayback *playback = SpeechPlayback::existing();
+        if (!playback) {
+            std::printf("no speech\n");
+            QCoreApplication::exit(1);
+            return;
+        }
+        QObject::connect(playback, &SpeechPlayback::firstAudioWritten, this,
+                         [this, pressNs](qint64 atNs) { m_ms.push_back((atNs - pressNs) / 1e6); },
+                         Qt::SingleShotConnection);
+        QObject::connect(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking, this,
+                         [this](bool) { QTimer::singleShot(300, this, [this] { next(); }); },
+                         Qt::SingleShotConnection);
+    }
+
+    void next()
+    {
+        if (m_ms.size() < 2 && m_reads++ < 2) {
+            read();
+            return;
+        }
+        if (m_ms.size() == 2)
+            std::printf("%.3f %.3f\n", m_ms[0], m_ms[1]);
+        else
+            std::printf("no sound\n");
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+
+    std::vector<double> m_ms;
+    int m_reads = 1;
+};
+
+void watchForTheFirstPaint()
+{
+    if (firstReadChild)
+        new TwoReads;
+}
+
+// The first and a later Read of a session, over fresh starts, each in a home of its own
+// (no saved voice, so no greeting): a first start, not counted, warms the file cache.
+void firstReadAgainstLaterRead(int starts)
+{
+    std::vector<double> first, later;
+    for (int i = 0; i <= starts; ++i) {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-read-child")});
+        if (!child.waitForFinished(30000)) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (fields.size() != 2) {
+            std::printf("first Read after a fresh start: the child measured nothing (no sound server?)\n");
+            return;
+        }
+        if (i == 0)
+            continue;
+        first.push_back(fields.at(0).toDouble());
+        later.push_back(fields.at(1).toDouble());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const auto all = [](const std::vector<double> &v) {
+        QStringList figures;
+        for (double ms : v)
+            figures << QString::number(ms, 'f', 1);
+        return figures.join(QStringLiteral(", "));
+    };
+    std::printf("press on Read -> first audio written, one word, %d fresh starts, first click %d ms after "
+                "the first paint:\n",
+                starts, kFirstClickAfterPaintMs);
+    std::printf("  first Read of the session: median %.2f ms (%s)\n", median(first), qPrintable(all(first)));
+    std::printf("  second Read:               median %.2f ms (%s)\n\n", median(later), qPrintable(all(later)));
+}
+
 // A volume step as the volume box makes it: the system volume and the click.
 QString volumeSteps(int steps)
 {
@@ -222,6 +360,7 @@ QString volumeSteps(int steps)
 }
 
 } // namespace
+Q_COREAPP_STARTUP_FUNCTION(watchForTheFirstPaint)
 
 int main(int argc, char **argv)
 {
@@ -231,12 +370,24 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 2 && (qstrcmp(argv[1], "--quit-reading") == 0 || qstrcmp(argv[1], "--quit-idle") == 0))
         return quitChild(argc, argv, qstrcmp(argv[1], "--quit-reading") == 0);
+    if (argc == 2 && qstrcmp(argv[1], "--first-read-child") == 0) {
+        firstReadChild = true;
+        int one = 1;
+        return Velantoris::Main(one, argv);
+    }
+    constexpr int kFreshStarts = 12;
+    if (argc == 2 && qstrcmp(argv[1], "--first-read") == 0) {
+        QCoreApplication app(argc, argv);
+        firstReadAgainstLaterRead(kFreshStarts);
+        return 0;
+    }
 
     // Settings of the quitting children stay in a folder of their own.
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("HOME", home.path().toLocal8Bit());
     Velantoris::App app(argc, argv);
+    firstReadAgainstLaterRead(kFreshStarts);
 
     const QString megabyte = megabyteText();
     const QString word = QStringLiteral("Hello");

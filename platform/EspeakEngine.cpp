@@ -323,6 +323,17 @@ bool EspeakEngine::loadVoice(const QString &identifier, int timeoutMs)
     return loaded.get();
 }
 
+void EspeakEngine::loadVoiceAhead(const QString &voiceIdentifier)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_worker || m_failed)
+        return;
+    // Nobody waits for the outcome: the utterance that follows reports a voice refused.
+    m_jobs.append(Job{QString(), voiceIdentifier.isEmpty() ? m_defaultVoice : voiceIdentifier, nullptr,
+                      std::make_shared<std::promise<bool>>()});
+    m_jobAvailable.notify_one();
+}
+
 bool EspeakEngine::waitUntilIdle(int timeoutMs)
 {
     std::unique_lock lock(m_mutex);

@@ -72,6 +72,9 @@ public:
     // Loads the voice into espeak-ng on the worker and tells whether espeak-ng now speaks
     // with it. Waits for the synthesis in progress, so it is meant for checks while idle.
     bool loadVoice(const QString &identifier, int timeoutMs = 5000);
+    // Has the worker load the voice (empty: the default voice) before it is needed, so that
+    // the next utterance in it starts without loading it. Never blocks.
+    void loadVoiceAhead(const QString &voiceIdentifier);
 
     // Waits until the worker has nothing queued or in progress; false on timeout.
     bool waitUntilIdle(int timeoutMs);

@@ -69,6 +69,13 @@ QString NSSpeechSynthesizerMBS::voice() const
     return m_voice;
 }
 
+void NSSpeechSynthesizerMBS::prepareToSpeak()
+{
+    // Made now, the playback begins its connection at once.
+    SpeechPlayback::instance();
+    EspeakEngine::instance().loadVoiceAhead(m_voice);
+}
+
 bool NSSpeechSynthesizerMBS::startSpeakingString(const QString &text)
 {
     SpeechPlayback *playback = SpeechPlayback::instance();

@@ -43,6 +43,9 @@ public:
     bool setVoice(const QString &identifier);
     QString voice() const;
 
+    // Makes ready, without waiting for any of it, what the first utterance would otherwise
+    // wait for: the audio output's connection to the sound server, and the voice loaded.
+    void prepareToSpeak();
     // Starts speaking and returns at once: true when speaking started. False, with no
     // didFinishSpeaking to follow, when there is no voice or no audio output.
     bool startSpeakingString(const QString &text);

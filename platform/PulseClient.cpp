@@ -5,19 +5,37 @@
 #include <QThread>
 #include <QTimer>
 
-PulseClient::PulseClient(const char *clientName)
+PulseClient::PulseClient(const char *clientName, std::function<void(bool ready)> stateHandler)
     : m_name(clientName)
-    , m_pa(PulseLibrary::get())
-    , m_loop(m_pa ? m_pa->threaded_mainloop_new() : nullptr)
+    , m_onState(std::move(stateHandler))
 {
+    m_setUp = std::thread([this] { setUp(); });
+}
+
+void PulseClient::setUp()
+{
+    m_pa = PulseLibrary::get();
+    m_loop = m_pa ? m_pa->threaded_mainloop_new() : nullptr;
     if (m_loop && m_pa->threaded_mainloop_start(m_loop) < 0) {
         m_pa->threaded_mainloop_free(m_loop);
         m_loop = nullptr;
     }
+    if (!m_loop)
+        return;
+    // Begun only: connecting never waits for the server, which answers on the loop's thread.
+    m_pa->threaded_mainloop_lock(m_loop);
+    connect();
+    m_pa->threaded_mainloop_unlock(m_loop);
+}
+
+void PulseClient::awaitSetUp()
+{
+    std::call_once(m_setUpAwaited, [this] { m_setUp.join(); });
 }
 
 PulseClient::~PulseClient()
 {
+    awaitSetUp();
     if (!m_loop)
         return;
     m_pa->threaded_mainloop_lock(m_loop);
@@ -30,6 +48,7 @@ PulseClient::~PulseClient()
 PulseClient::Locker::Locker(PulseClient &client)
     : m_client(client)
 {
+    m_client.awaitSetUp();
     if (m_client.m_loop)
         m_client.m_pa->threaded_mainloop_lock(m_client.m_loop);
 }

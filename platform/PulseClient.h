@@ -1,21 +1,29 @@
 #pragma once
 // One connection of ours to the sound server, run by libpulse's threaded main loop. The
-// connection is made again whenever the last one is gone (the server stopped, restarted,
-// or was not there yet), so that sound comes back as soon as a server answers. Everything
-// that touches the connection or its streams holds the lock (PulseClient::Locker); the
-// callbacks of libpulse run on the loop's thread with the lock held. Without libpulse there
-// is no loop, and the client behaves as one that no server answers.
+// client is made ready on a thread of its own, from the moment the object exists: libpulse
+// loaded (the first time in the process), its loop started and the connection begun, so
+// that whoever makes one ahead of its first sound never waits for any of it. The connection
+// is made again whenever the last one is gone (the server stopped, restarted, or was not
+// there yet), so that sound comes back as soon as a server answers. Everything that touches
+// the connection or its streams holds the lock (PulseClient::Locker), which first waits for
+// the client to be ready (the loading; no server is waited for); the callbacks of libpulse
+// run on the loop's thread with the lock held. Without libpulse there is no loop, and the
+// client behaves as one that no server answers.
 #include "platform/PulseLibrary.h"
 
 #include <QDeadlineTimer>
 #include <QByteArray>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 class QEventLoop;
 
 class PulseClient {
 public:
-    explicit PulseClient(const char *clientName);
+    // The handler, if any, is the state handler (see setStateHandler), in place from the
+    // first connection on.
+    explicit PulseClient(const char *clientName, std::function<void(bool ready)> stateHandler = {});
     ~PulseClient();
     PulseClient(const PulseClient &) = delete;
     PulseClient &operator=(const PulseClient &) = delete;
@@ -56,9 +64,15 @@ public:
     void setStateHandler(std::function<void(bool ready)> handler) { m_onState = std::move(handler); }
 
 private:
+    // The client's own thread: loads libpulse, starts the loop and begins the connection.
+    void setUp();
+    // Waits, once, for setUp to end; any thread.
+    void awaitSetUp();
     void dropContext();
 
     QByteArray m_name;
+    std::thread m_setUp;
+    std::once_flag m_setUpAwaited;
     const PulseLibrary *m_pa = nullptr; // null when libpulse could not be loaded
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;

@@ -61,10 +61,8 @@ Sound::Sound(QByteArray samples, int sampleRate, int channels, QObject *parent)
     , m_samples(std::move(samples))
     , m_sampleRate(sampleRate)
     , m_channels(channels)
-    , m_pulse(std::make_unique<PulseClient>("Velantoris sounds"))
+    , m_pulse(std::make_unique<PulseClient>("Velantoris sounds", [this](bool ready) { onConnection(ready); }))
 {
-    PulseClient::Locker lock(*m_pulse);
-    m_pulse->setStateHandler([this](bool ready) { onConnection(ready); });
 }
 
 Sound::~Sound()
@@ -110,7 +108,8 @@ void Sound::onConnection(bool ready)
         m_playPending = false;
         return;
     }
-    if (m_playPending && !m_stream)
+    // Opened now, the stream is ready for the first play, which then asks the server nothing.
+    if (!m_stream)
         openStream();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A short sound of the bundle (a 16-bit PCM WAV file, read once), played on the sound
-// server's default output through a connection of our own. Playing never waits for the
-// server: the samples go out from the connection's thread as soon as it is ready, and a
-// server that is gone or does not answer leaves the sound unheard, nothing more.
+// server's default output through a connection of our own, begun as soon as the sound is
+// opened. Playing never waits for the server: the samples go out from the connection's
+// thread as soon as it is ready, and a server that is gone or does not answer leaves the
+// sound unheard, nothing more.
 #include <QByteArray>
 #include <QObject>
 #include <memory>
@@ -37,9 +38,11 @@ private:
     int m_volume = 100;
     qint64 m_plays = 0;
 
-    std::unique_ptr<PulseClient> m_pulse;
     // Guarded by the client's lock.
     pa_stream *m_stream = nullptr;
     bool m_playPending = false;
     int m_pendingVolume = 100;
+
+    // Made last: its thread may call onConnection as soon as it exists.
+    std::unique_ptr<PulseClient> m_pulse;
 };

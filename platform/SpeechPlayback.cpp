@@ -190,7 +190,6 @@ bool SpeechPlayback::openStream()
         m_chunk.resize(qsizetype(bytesPerMs) * kServerBufferMs);
     m_audioBytes = 0;
     m_draining = false;
-    m_startClock.start();
     const PulseLibrary &pa = m_pulse->pa();
     m_feedTimer = pa.context_rttime_new(
         m_pulse->context(), pa.rtclock_now() + kFirstFeedIntervalUs,
@@ -246,8 +245,8 @@ void SpeechPlayback::feed()
             break;
         m_stream->consume(length);
         if (m_audioBytes == 0) {
-            const qint64 delay = m_startClock.nsecsElapsed();
-            QMetaObject::invokeMethod(this, [this, delay] { Q_EMIT firstAudioWritten(delay); },
+            const qint64 at = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+            QMetaObject::invokeMethod(this, [this, at] { Q_EMIT firstAudioWritten(at); },
                                       Qt::QueuedConnection);
         }
         m_audioBytes += length;

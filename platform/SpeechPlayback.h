@@ -12,7 +12,6 @@
 // so speech comes back at the first Read after a sound server answers again.
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -49,9 +48,9 @@ public:
     bool isSpeaking(const QObject *owner) const;
 
 Q_SIGNALS:
-    // The first samples of an utterance were handed to the sound server, that long after
-    // start() (for measurements).
-    void firstAudioWritten(qint64 nsecsAfterStart);
+    // The first samples of an utterance were handed to the sound server at that moment of
+    // the monotonic clock, QDeadlineTimer::current()'s, in nanoseconds (for measurements).
+    void firstAudioWritten(qint64 atNsecs);
 
 private:
     explicit SpeechPlayback(QObject *parent);
@@ -85,5 +84,4 @@ private:
     QByteArray m_chunk;
     qint64 m_audioBytes = 0; // samples handed to the server, in bytes
     bool m_draining = false;
-    QElapsedTimer m_startClock;
 };

@@ -1,0 +1,203 @@
+// A window close or the Quit command asked as soon as the main window is shown, while the
+// application is still starting, is honoured: the application ends, round after round. With
+// a saved voice the greeting is spoken during the start-up, and the start-up waits for the
+// sound server in a loop of its own (briefly for a server that answers, a second for one
+// that never does); the loop Qt runs to show the splash window comes first in every case.
+// Each round is the application's own start, in a child process with a home of its own.
+#include "app/MW.h"
+#include "app/PreferencesFile.h"
+#include "app/StartUp.h"
+#include "support/PrivateSoundServer.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int kRounds = 20;    // per case
+constexpr int kParallel = 4;   // rounds at a time
+constexpr int kStartBoundMs = 60000;
+constexpr int kEndBoundMs = 10000; // from the request to the process gone
+constexpr int kSavedVoiceRow = 0;
+
+// The child's request, set by main before the application's start.
+QString childRequest;
+
+// In the child: as soon as the main window is shown, asks once, the way the window system
+// or the menu would, and says so.
+class AskWhenShown : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *mw = qobject_cast<Velantoris::MW *>(watched);
+        if (!mw || event->type() != QEvent::Show)
+            return false;
+        qApp->removeEventFilter(this);
+        if (childRequest == u"close") {
+            // What the window system's close box becomes: a close event for the window.
+            QCoreApplication::postEvent(mw->windowHandle(), new QCloseEvent);
+        } else {
+            QMetaObject::invokeMethod(qApp, [] { MW()->FileQuit()->trigger(); }, Qt::QueuedConnection);
+        }
+        std::fputs("asked\n", stdout);
+        std::fflush(stdout);
+        deleteLater();
+        return false;
+    }
+};
+
+void watchForTheMainWindow()
+{
+    if (!childRequest.isEmpty())
+        qApp->installEventFilter(new AskWhenShown);
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(watchForTheMainWindow)
+
+class CloseDuringStartUpTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir sockets;
+    QLocalServer silent; // takes every connection and never answers
+    QList<QLocalSocket *> held;
+
+    // A home whose preferences file keeps a voice row, so that the start-up greets.
+    static bool writeSavedVoice(const QTemporaryDir &home)
+    {
+        const QString folder = home.filePath(QStringLiteral("config/Brunelvast"));
+        QFile file(folder + QStringLiteral("/MacPrefsVelantoris.txt"));
+        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly))
+            return false;
+        PreferencesFile prefs;
+        prefs.LangageIndex = kSavedVoiceRow;
+        QTextStream out(&file);
+        return prefs.Write(out);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(sockets.isValid());
+        connect(&silent, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *s = silent.nextPendingConnection())
+                held.append(s);
+        });
+        QVERIFY(silent.listen(sockets.filePath(QStringLiteral("silent"))));
+    }
+
+    void everyRequestEndsTheApplication_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("greeting");
+        QTest::newRow("window close, greeting") << "close" << "answers" << true;
+        QTest::newRow("window close, greeting, server never answers") << "close" << "silent" << true;
+        QTest::newRow("window close, no greeting") << "close" << "answers" << false;
+        QTest::newRow("Quit command, greeting") << "quit" << "answers" << true;
+        QTest::newRow("Quit command, no greeting") << "quit" << "answers" << false;
+    }
+
+    void everyRequestEndsTheApplication()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, server);
+        QFETCH(bool, greeting);
+
+        PrivateSoundServer answering;
+        QProcessEnvironment env;
+        if (server == u"answers") {
+            QVERIFY2(answering.start(), qPrintable(answering.errorString()));
+            env = answering.environment();
+        } else {
+            env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + silent.fullServerName());
+        }
+
+        int started = 0, ended = 0;
+        QStringList failures;
+        QEventLoop loop;
+        std::function<void()> launch = [&] {
+            if (started == kRounds)
+                return;
+            const int round = ++started;
+            auto *child = new QProcess(&loop);
+            auto *home = new QTemporaryDir;
+            connect(child, &QObject::destroyed, [home] { delete home; });
+            if (greeting && !writeSavedVoice(*home))
+                failures << QStringLiteral("round %1: no preferences file").arg(round);
+            QProcessEnvironment childEnv = env;
+            childEnv.insert(QStringLiteral("HOME"), home->path());
+            childEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), home->filePath(QStringLiteral("config")));
+            child->setProcessEnvironment(childEnv);
+            child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            auto *limit = new QTimer(child);
+            limit->setSingleShot(true);
+            limit->start(kStartBoundMs);
+            connect(limit, &QTimer::timeout, child, [child] {
+                child->setProperty("killed", true);
+                child->kill();
+            });
+            connect(child, &QProcess::readyReadStandardOutput, child, [child, limit] {
+                if (child->readAllStandardOutput().contains("asked")) {
+                    child->setProperty("asked", true);
+                    limit->start(kEndBoundMs);
+                }
+            });
+            const auto done = [&, child] {
+                child->deleteLater();
+                if (++ended == kRounds)
+                    loop.quit();
+                else
+                    launch();
+            };
+            connect(child, &QProcess::finished, &loop,
+                    [&, child, round, done](int code, QProcess::ExitStatus status) {
+                        if (child->property("killed").toBool())
+                            failures << QStringLiteral("round %1 did not end (%2)")
+                                            .arg(round)
+                                            .arg(child->property("asked").toBool() ? "asked" : "never asked");
+                        else if (!child->property("asked").toBool())
+                            failures << QStringLiteral("round %1 ended without asking").arg(round);
+                        else if (status != QProcess::NormalExit || code != 0)
+                            failures << QStringLiteral("round %1 ended badly (%2, %3)").arg(round).arg(status).arg(code);
+                        done();
+                    });
+            connect(child, &QProcess::errorOccurred, &loop, [&, child, round, done](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                failures << QStringLiteral("round %1 did not start: %2").arg(round).arg(child->errorString());
+                done();
+            });
+            child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), request});
+        };
+        for (int i = 0; i < kParallel; ++i)
+            launch();
+        loop.exec();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
+        childRequest = QString::fromLatin1(argv[2]);
+        int one = 1;
+        return Velantoris::Main(one, argv);
+    }
+    QCoreApplication app(argc, argv);
+    CloseDuringStartUpTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "CloseDuringStartUpTest.moc"
