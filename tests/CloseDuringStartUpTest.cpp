@@ -8,12 +8,11 @@
 #include "app/PreferencesFile.h"
 #include "app/StartUp.h"
 #include "support/PrivateSoundServer.h"
+#include "support/SilentLocalServer.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -67,9 +66,7 @@ class CloseDuringStartUpTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir sockets;
-    QLocalServer silent; // takes every connection and never answers
-    QList<QLocalSocket *> held;
+    SilentLocalServer silent;
 
     // A home whose preferences file keeps a voice row, so that the start-up greets.
     static bool writeSavedVoice(const QTemporaryDir &home)
@@ -85,15 +82,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(sockets.isValid());
-        connect(&silent, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket *s = silent.nextPendingConnection())
-                held.append(s);
-        });
-        QVERIFY(silent.listen(sockets.filePath(QStringLiteral("silent"))));
-    }
+    void initTestCase() { QVERIFY(silent.start()); }
 
     void everyRequestEndsTheApplication_data()
     {

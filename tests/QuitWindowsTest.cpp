@@ -10,14 +10,13 @@
 #include "platform/SUUpdaterMBS.h"
 #include "support/AppcastServer.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/SilentLocalServer.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -156,20 +155,10 @@ class QuitWindowsTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-    QLocalServer silent;
-    QList<QLocalSocket *> held;
+    SilentLocalServer silent;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(dir.isValid());
-        QObject::connect(&silent, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket *s = silent.nextPendingConnection())
-                held.append(s); // read nothing, answer nothing, close nothing
-        });
-        QVERIFY(silent.listen(dir.filePath(QStringLiteral("silent"))));
-    }
+    void initTestCase() { QVERIFY(silent.start()); }
 
     void windowsGoAtOnce_data()
     {
@@ -181,8 +170,8 @@ private Q_SLOTS:
     void windowsGoAtOnce()
     {
         QFETCH(QString, mode);
-        held.clear();
-        const QString none = dir.filePath(QStringLiteral("none"));
+        silent.release();
+        const QString none = silent.absentServerName();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), mode == u"print" ? silent.fullServerName() : none);
         env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + none);
@@ -236,7 +225,7 @@ private Q_SLOTS:
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, bundle.path()});
         if (mode == u"print") {
             // Quit once the print server's query is waiting for an answer.
-            QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!silent.held().isEmpty(), 30000);
             process.write("quit\n");
         }
         // A watchdog: the download of the update takes seconds; what comes after the quit,

@@ -7,14 +7,12 @@
 #include "app/MW.h"
 #include "app/StartUp.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/SilentLocalServer.h"
 
 #include <QAction>
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -84,20 +82,10 @@ class SilentServerTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-    QLocalServer silent;
-    QList<QLocalSocket *> held;
+    SilentLocalServer silent;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(dir.isValid());
-        QObject::connect(&silent, &QLocalServer::newConnection, [this] {
-            while (QLocalSocket *s = silent.nextPendingConnection())
-                held.append(s); // read nothing, answer nothing, close nothing
-        });
-        QVERIFY(silent.listen(dir.filePath(QStringLiteral("silent"))));
-    }
+    void initTestCase() { QVERIFY(silent.start()); }
 
     void answersInTime_data()
     {
@@ -123,7 +111,7 @@ private Q_SLOTS:
 
         // The other server is one that is not there at all, which fails at once.
         const QString socket = silent.fullServerName();
-        const QString none = dir.filePath(QStringLiteral("none"));
+        const QString none = silent.absentServerName();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), server == u"print" ? socket : none);
         env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + (server == u"sound" ? socket : none));
