@@ -7,6 +7,7 @@
 #include "app/MW.h"
 #include "app/PreferencesFile.h"
 #include "app/StartUp.h"
+#include "support/ChildRounds.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SilentLocalServer.h"
 
@@ -19,7 +20,6 @@
 #include <QWindow>
 #include <QtTest>
 #include <cstdio>
-#include <functional>
 
 namespace {
 constexpr int kRounds = 20;    // per case
@@ -112,66 +112,26 @@ private Q_SLOTS:
             env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + silent.fullServerName());
         }
 
-        int started = 0, ended = 0;
-        QStringList failures;
-        QEventLoop loop;
-        std::function<void()> launch = [&] {
-            if (started == kRounds)
-                return;
-            const int round = ++started;
-            auto *child = new QProcess(&loop);
+        ChildRounds childRounds;
+        childRounds.rounds = kRounds;
+        childRounds.parallel = kParallel;
+        childRounds.startBoundMs = kStartBoundMs;
+        childRounds.mark = "asked";
+        childRounds.endBoundMs = kEndBoundMs;
+        childRounds.markRequired = true;
+        childRounds.prepare = [&](int round, QProcess &child, QStringList &failures) {
             auto *home = new QTemporaryDir;
-            connect(child, &QObject::destroyed, [home] { delete home; });
+            connect(&child, &QObject::destroyed, [home] { delete home; });
             if (greeting && !writeSavedVoice(*home))
                 failures << QStringLiteral("round %1: no preferences file").arg(round);
             QProcessEnvironment childEnv = env;
             childEnv.insert(QStringLiteral("HOME"), home->path());
             childEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), home->filePath(QStringLiteral("config")));
-            child->setProcessEnvironment(childEnv);
-            child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            auto *limit = new QTimer(child);
-            limit->setSingleShot(true);
-            limit->start(kStartBoundMs);
-            connect(limit, &QTimer::timeout, child, [child] {
-                child->setProperty("killed", true);
-                child->kill();
-            });
-            connect(child, &QProcess::readyReadStandardOutput, child, [child, limit] {
-                if (child->readAllStandardOutput().contains("asked")) {
-                    child->setProperty("asked", true);
-                    limit->start(kEndBoundMs);
-                }
-            });
-            const auto done = [&, child] {
-                child->deleteLater();
-                if (++ended == kRounds)
-                    loop.quit();
-                else
-                    launch();
-            };
-            connect(child, &QProcess::finished, &loop,
-                    [&, child, round, done](int code, QProcess::ExitStatus status) {
-                        if (child->property("killed").toBool())
-                            failures << QStringLiteral("round %1 did not end (%2)")
-                                            .arg(round)
-                                            .arg(child->property("asked").toBool() ? "asked" : "never asked");
-                        else if (!child->property("asked").toBool())
-                            failures << QStringLiteral("round %1 ended without asking").arg(round);
-                        else if (status != QProcess::NormalExit || code != 0)
-                            failures << QStringLiteral("round %1 ended badly (%2, %3)").arg(round).arg(status).arg(code);
-                        done();
-                    });
-            connect(child, &QProcess::errorOccurred, &loop, [&, child, round, done](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return;
-                failures << QStringLiteral("round %1 did not start: %2").arg(round).arg(child->errorString());
-                done();
-            });
-            child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), request});
+            child.setProcessEnvironment(childEnv);
+            child.setProgram(QCoreApplication::applicationFilePath());
+            child.setArguments({QStringLiteral("--child"), request});
         };
-        for (int i = 0; i < kParallel; ++i)
-            launch();
-        loop.exec();
+        const QStringList failures = childRounds.run();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     }
 };

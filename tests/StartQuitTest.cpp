@@ -7,6 +7,7 @@
 #include "app/StartUp.h"
 #include "platform/GuardedApplication.h"
 #include "platform/Sound.h"
+#include "support/ChildRounds.h"
 #include "support/PrivateSoundServer.h"
 
 #include "app/MW.h"
@@ -80,57 +81,20 @@ private Q_SLOTS:
         }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-        int started = 0, ended = 0;
-        QStringList failures;
-        QEventLoop loop;
-        std::function<void()> launch = [&] {
-            if (started == runs)
-                return;
-            const int run = ++started;
-            auto *child = new QProcess(&loop);
-            child->setProcessEnvironment(env);
-            child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            auto *limit = new QTimer(child);
-            limit->setSingleShot(true);
-            // Until the quit, only a generous bound; after it, the second the run is allowed.
-            limit->start(kStartBoundMs);
-            connect(limit, &QTimer::timeout, child, [child] {
-                child->setProperty("killed", true);
-                child->kill();
-            });
-            connect(child, &QProcess::readyReadStandardOutput, child, [child, limit] {
-                if (child->readAllStandardOutput().contains("quitting"))
-                    limit->start(kQuitBoundMs);
-            });
-            const auto done = [&, child] {
-                child->deleteLater();
-                if (++ended == runs)
-                    loop.quit();
-                else
-                    launch();
-            };
-            connect(child, &QProcess::finished, &loop, [&, child, run, done](int code, QProcess::ExitStatus status) {
-                if (child->property("killed").toBool())
-                    failures << QStringLiteral("run %1 did not end in time").arg(run);
-                else if (status != QProcess::NormalExit)
-                    failures << QStringLiteral("run %1 crashed (signal %2)").arg(run).arg(code);
-                else if (code != 0)
-                    failures << QStringLiteral("run %1 ended with exit code %2").arg(run).arg(code);
-                done();
-            });
-            // A child that could not even start gives no finished signal.
-            connect(child, &QProcess::errorOccurred, &loop, [&, child, run, done](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return;
-                failures << QStringLiteral("run %1 did not start: %2").arg(run).arg(child->errorString());
-                done();
-            });
-            child->start(QCoreApplication::applicationFilePath(),
-                         {reading ? QStringLiteral("--start-read-and-quit") : QStringLiteral("--start-click-and-quit")});
+        ChildRounds childRounds;
+        childRounds.rounds = runs;
+        childRounds.parallel = kParallel;
+        // Until the quit, only a generous bound; after it, the second the run is allowed.
+        childRounds.startBoundMs = kStartBoundMs;
+        childRounds.mark = "quitting";
+        childRounds.endBoundMs = kQuitBoundMs;
+        childRounds.prepare = [&](int, QProcess &child, QStringList &) {
+            child.setProcessEnvironment(env);
+            child.setProgram(QCoreApplication::applicationFilePath());
+            child.setArguments(
+                {reading ? QStringLiteral("--start-read-and-quit") : QStringLiteral("--start-click-and-quit")});
         };
-        for (int i = 0; i < kParallel; ++i)
-            launch();
-        loop.exec();
+        const QStringList failures = childRounds.run();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     }
 };
