@@ -4,9 +4,9 @@
 #include "localisation/AboutDlg.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/WTextSize.h"
-#include "platform/Exceptions.h"
-#include "platform/MessageBoxSeam.h"
-#include "platform/PrintServerSnapshot.h"
+#include "platform/system/Exceptions.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/print/PrintServerSnapshot.h"
 #include "update/SparkleModule.h"
 #include "update/TSUUpdater.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // The one application object: the state that belongs to no window, the application's
 // events and the menu commands it handles.
-#include "platform/DefaultPrinterQuery.h"
-#include "platform/FolderItem.h"
-#include "platform/GuardedApplication.h"
+#include "platform/print/DefaultPrinterQuery.h"
+#include "platform/files/FolderItem.h"
+#include "platform/system/GuardedApplication.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -13,9 +13,9 @@
 #include "localisation/DivivBasic.h"
 #include "localisation/LanguageTexts.h"
 #include "localisation/ModMenuRecents20140124.h"
-#include "platform/Exceptions.h"
-#include "platform/ListBox.h"
-#include "platform/MessageBoxSeam.h"
+#include "platform/system/Exceptions.h"
+#include "platform/widgets/ListBox.h"
+#include "platform/seams/MessageBoxSeam.h"
 #include "update/SparkleModule.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "app/MW.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/PrefsDlg.h"
-#include "platform/Exceptions.h"
-#include "platform/ListBox.h"
+#include "platform/system/Exceptions.h"
+#include "platform/widgets/ListBox.h"
 #include "update/SparkleModule.h"
 
 #include <QCheckBox>

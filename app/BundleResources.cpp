@@ -1,7 +1,7 @@
 #include "app/BundleResources.h"
 
-#include "platform/Bundle.h"
-#include "platform/Sound.h"
+#include "platform/files/Bundle.h"
+#include "platform/sound/Sound.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

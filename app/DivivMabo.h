@@ -1,7 +1,7 @@
 #pragma once
 // The application's own global state that belongs to no window, and its speech texts in the
 // current interface language.
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 #include <QString>
 #include <QtGlobal>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "app/App.h"
 
 #include "localisation/DivivBasic.h"
-#include "platform/MessageBoxSeam.h"
+#include "platform/seams/MessageBoxSeam.h"
 
 namespace Velantoris {
 

@@ -10,13 +10,13 @@
 #include "controls/CombiEditNumStd.h"
 #include "controls/Utilites_100.h"
 #include "localisation/LanguageTexts.h"
-#include "platform/Canvas.h"
-#include "platform/Exceptions.h"
-#include "platform/GuardedApplication.h"
-#include "platform/ListBox.h"
-#include "platform/MessageBoxSeam.h"
-#include "platform/NSSpeechSynthesizerMBS.h"
-#include "platform/TextArea.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/widgets/ListBox.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/speech/NSSpeechSynthesizerMBS.h"
+#include "platform/widgets/TextArea.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -8,12 +8,12 @@
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "controls/TextStyle.h"
 #include "localisation/LanguageTexts.h"
-#include "platform/Canvas.h"
-#include "platform/Exceptions.h"
-#include "platform/GuardedApplication.h"
-#include "platform/ListBox.h"
-#include "platform/MessageBoxSeam.h"
-#include "platform/Sound.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/widgets/ListBox.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/sound/Sound.h"
 
 #include <QAction>
 #include <QLabel>

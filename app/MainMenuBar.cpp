@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "localisation/LanguageTexts.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 #include <QAction>
 #include <QKeySequence>

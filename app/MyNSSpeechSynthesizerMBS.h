@@ -1,7 +1,7 @@
 #pragma once
 // The synthesizer object through which the main window speaks everything; the window
 // handles the end of each utterance (MW::MacSpeech_didFinishSpeaking).
-#include "platform/NSSpeechSynthesizerMBS.h"
+#include "platform/speech/NSSpeechSynthesizerMBS.h"
 
 namespace Velantoris {
 

@@ -1,7 +1,7 @@
 #include "app/PreferencesFile.h"
 
 #include "localisation/AutoLangModule.h"
-#include "platform/NumberFormat.h"
+#include "platform/system/NumberFormat.h"
 #include "update/SparkleModule.h"
 
 #include <QTextStream>

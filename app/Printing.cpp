@@ -13,14 +13,14 @@
 #include "app/DivivMabo.h"
 #include "app/MW.h"
 #include "localisation/DivivBasic.h"
-#include "platform/DefaultPrinterQuery.h"
-#include "platform/Exceptions.h"
-#include "platform/MessageBoxSeam.h"
-#include "platform/NumberFormat.h"
-#include "platform/PageSetupDialogSeam.h"
-#include "platform/PrintDialogSeam.h"
-#include "platform/PrintServerSnapshot.h"
-#include "platform/PrinterGraphics.h"
+#include "platform/print/DefaultPrinterQuery.h"
+#include "platform/system/Exceptions.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/system/NumberFormat.h"
+#include "platform/print/PageSetupDialogSeam.h"
+#include "platform/print/PrintDialogSeam.h"
+#include "platform/print/PrintServerSnapshot.h"
+#include "platform/print/PrinterGraphics.h"
 
 #include <QPageLayout>
 #include <QPlainTextEdit>

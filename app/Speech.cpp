@@ -3,9 +3,9 @@
 #include "app/DivivMabo.h"
 #include "app/MW.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
-#include "platform/Exceptions.h"
-#include "platform/GuardedApplication.h"
-#include "platform/NumberFormat.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/system/NumberFormat.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

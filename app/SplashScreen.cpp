@@ -4,8 +4,8 @@
 #include "app/BundleResources.h"
 #include "app/MW.h"
 #include "controls/TextStyle.h"
-#include "platform/Exceptions.h"
-#include "platform/GuardedApplication.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

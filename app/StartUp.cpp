@@ -4,9 +4,9 @@
 #include "app/FileTypes.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
-#include "platform/EspeakEngine.h"
-#include "platform/FolderItem.h"
-#include "platform/FontConfigWarmUp.h"
+#include "platform/speech/EspeakEngine.h"
+#include "platform/files/FolderItem.h"
+#include "platform/system/FontConfigWarmUp.h"
 #include "update/SparkleModule.h"
 
 #include <QIcon>

@@ -17,10 +17,10 @@
 #include "app/MW.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/StartUp.h"
-#include "platform/Canvas.h"
-#include "platform/EspeakEngine.h"
-#include "platform/NSSpeechSynthesizerMBS.h"
-#include "platform/SpeechPlayback.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/speech/EspeakEngine.h"
+#include "platform/speech/NSSpeechSynthesizerMBS.h"
+#include "platform/speech/SpeechPlayback.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,9 +3,9 @@
 #include "controls/CEditNum.h"
 #include "controls/FamilyVersion.h"
 #include "controls/STText.h"
-#include "platform/Exceptions.h"
-#include "platform/NumberFormat.h"
-#include "platform/UpDownArrows.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/NumberFormat.h"
+#include "platform/widgets/UpDownArrows.h"
 
 #include <QEvent>
 #include <QPainter>

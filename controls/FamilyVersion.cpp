@@ -1,7 +1,7 @@
 #include "controls/FamilyVersion.h"
 
 #include "controls/NorvekGlobals.h"
-#include "platform/MessageBoxSeam.h"
+#include "platform/seams/MessageBoxSeam.h"
 
 namespace FamilyVersion {
 

@@ -1,7 +1,7 @@
 #include "controls/NorvekGlobals.h"
 
-#include "platform/MessageBoxSeam.h"
-#include "platform/NumberFormat.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/system/NumberFormat.h"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 #include "controls/FamilyVersion.h"
 #include "controls/TFont.h"
 #include "controls/TextStyle.h"
-#include "platform/Exceptions.h"
-#include "platform/NumberFormat.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/NumberFormat.h"
 
 #include <QEvent>
 #include <QFontMetrics>

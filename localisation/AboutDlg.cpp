@@ -4,11 +4,11 @@
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "localisation/DivivBasic.h"
-#include "platform/Exceptions.h"
-#include "platform/GuardedApplication.h"
-#include "platform/Label.h"
-#include "platform/SystemInformationMBS.h"
-#include "platform/UrlOpenerSeam.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/widgets/Label.h"
+#include "platform/system/SystemInformationMBS.h"
+#include "platform/seams/UrlOpenerSeam.h"
 
 #include <QCloseEvent>
 #include <QEvent>

@@ -2,8 +2,8 @@
 
 #include "localisation/DivivBasic.h"
 #include "localisation/PrefsDlg.h"
-#include "platform/Exceptions.h"
-#include "platform/PopupMenu.h"
+#include "platform/system/Exceptions.h"
+#include "platform/widgets/PopupMenu.h"
 
 #include <QHash>
 #include <QLocale>

@@ -7,8 +7,8 @@
 #include "localisation/QtTranslations.h"
 
 #include "app/DivivMabo.h"
-#include "platform/Exceptions.h"
-#include "platform/Label.h"
+#include "platform/system/Exceptions.h"
+#include "platform/widgets/Label.h"
 #include "update/SparkleModule.h"
 
 #include <QPushButton>

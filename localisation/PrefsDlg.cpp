@@ -7,11 +7,11 @@
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "localisation/AutoLangModule.h"
 #include "localisation/DivivBasic.h"
-#include "platform/Exceptions.h"
-#include "platform/GuardedApplication.h"
-#include "platform/ListBox.h"
-#include "platform/NumberFormat.h"
-#include "platform/PopupMenu.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/widgets/ListBox.h"
+#include "platform/system/NumberFormat.h"
+#include "platform/widgets/PopupMenu.h"
 
 #include <QCheckBox>
 #include <QEvent>

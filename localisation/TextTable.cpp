@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 #include <QAbstractButton>
 #include <QAction>

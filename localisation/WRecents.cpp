@@ -5,13 +5,13 @@
 #include "controls/TextStyle.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/ModMenuRecents20140124.h"
-#include "platform/Exceptions.h"
-#include "platform/FolderItem.h"
-#include "platform/GuardedApplication.h"
-#include "platform/ListBox.h"
-#include "platform/MessageBoxSeam.h"
-#include "platform/NumberFormat.h"
-#include "platform/PopupMenu.h"
+#include "platform/system/Exceptions.h"
+#include "platform/files/FolderItem.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/widgets/ListBox.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/system/NumberFormat.h"
+#include "platform/widgets/PopupMenu.h"
 
 #include <QCloseEvent>
 #include <QEvent>

@@ -7,9 +7,9 @@
 #include "controls/CombiEditNumStd.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/LanguageTexts.h"
-#include "platform/Exceptions.h"
-#include "platform/GuardedApplication.h"
-#include "platform/NumberFormat.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/system/NumberFormat.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,9 +5,9 @@
 #include "controls/STText.h"
 #include "controls/TFont.h"
 #include "localisation/DivivBasic.h"
-#include "platform/MessageBoxSeam.h"
-#include "platform/SystemBeep.h"
-#include "platform/UpDownArrows.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/sound/SystemBeep.h"
+#include "platform/widgets/UpDownArrows.h"
 #include "support/Reports.h"
 
 #include <QAbstractButton>

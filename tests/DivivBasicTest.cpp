@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "app/DivivMabo.h"
 #include "app/MainMenuBar.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 #include <QAction>
 #include <QMap>

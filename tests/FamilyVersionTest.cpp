@@ -5,7 +5,7 @@
 #include "controls/FamilyVersion.h"
 #include "controls/STText.h"
 #include "controls/TFont.h"
-#include "platform/MessageBoxSeam.h"
+#include "platform/seams/MessageBoxSeam.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "app/StartUp.h"
 #include "localisation/DivivBasic.h"
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 

@@ -2,7 +2,7 @@
 // a part, and the next write of the file clears the temporary copies killed ones left. A
 // file the user may not write is not replaced; one written over itself is not changed
 // before its first byte is written.
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 #include "support/FilePermissions.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Rows added in one go hold what rows added one by one hold, and raise no Change; a row's
 // text is drawn no taller than the row.
-#include "platform/Exceptions.h"
-#include "platform/ListBox.h"
+#include "platform/system/Exceptions.h"
+#include "platform/widgets/ListBox.h"
 #include "support/DrawnTexts.h"
 
 #include <QFontInfo>

@@ -1,9 +1,9 @@
 // The speech synthesizer against the real libespeak-ng and the test sound server: the voice
 // list, how every utterance ends (exactly once, on the GUI thread), that speech is heard and
 // that a stop silences it, awkward texts, and the refusals without sound server or voices.
-#include "platform/EspeakEngine.h"
-#include "platform/NSSpeechSynthesizerMBS.h"
-#include "platform/SpeechAudioStream.h"
+#include "platform/speech/EspeakEngine.h"
+#include "platform/speech/NSSpeechSynthesizerMBS.h"
+#include "platform/speech/SpeechAudioStream.h"
 #include "support/MonitorRecorder.h"
 
 #include <QApplication>

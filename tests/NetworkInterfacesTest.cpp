@@ -1,7 +1,7 @@
 // The machine's network interfaces as the About box gets them: the same list, in the same
 // order and with the same addresses, as Qt's network module gives, the loopback interface
 // with 127.0.0.1 among them, and the same answer to whether the machine is connected.
-#include "platform/NetworkInterfaces.h"
+#include "platform/network/NetworkInterfaces.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>

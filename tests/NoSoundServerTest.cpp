@@ -2,7 +2,7 @@
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
-#include "platform/Canvas.h"
+#include "platform/widgets/Canvas.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 

@@ -1,7 +1,7 @@
 // Version strings as numbers: three fields a.b.c count a x 100 + b x 10 + c; any other
 // number of fields is reported in a box and counts 0.
 #include "controls/NorvekGlobals.h"
-#include "platform/MessageBoxSeam.h"
+#include "platform/seams/MessageBoxSeam.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Number conversions: the locale-aware and plain readers, the plain writer, the display
 // patterns, and the Double-to-Int32 conversion.
-#include "platform/NumberFormat.h"
+#include "platform/system/NumberFormat.h"
 
 #include <QLocale>
 #include <QTest>

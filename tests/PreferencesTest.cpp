@@ -7,7 +7,7 @@
 #include "localisation/AutoLangModule.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/ModMenuRecents20140124.h"
-#include "platform/ListBox.h"
+#include "platform/widgets/ListBox.h"
 #include "support/AppTestMain.h"
 #include "support/FilePermissions.h"
 #include "support/FileSizeLimit.h"

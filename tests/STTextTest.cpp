@@ -2,7 +2,7 @@
 // margin around the label; style changes wait for the next SetText.
 #include "controls/STText.h"
 #include "controls/TFont.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -7,7 +7,7 @@
 // as it refuses an ordinary user. stop-at-first-write: the process stops as it is about to
 // write the first byte to the file (the temporary copy made and locked, or the room
 // reserved in place), prints "stopped" and waits there to be killed.
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 #include "support/FilePermissions.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "app/MW.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/StartUp.h"
-#include "platform/Canvas.h"
+#include "platform/widgets/Canvas.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PrivateSoundServer.h"
 

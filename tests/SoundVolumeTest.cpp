@@ -1,7 +1,7 @@
 // The system output volume against the test sound server: what is set is what the server
 // reports, out-of-range values are held to 0..1, and without a server that answers the
 // call returns at once, the volume is given up after its deadline with one line in the log.
-#include "platform/SoundVolume.h"
+#include "platform/sound/SoundVolume.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>

@@ -1,7 +1,7 @@
 // The hand-over of speech samples between synthesis and the audio output: bytes the output
 // did not take stay for the next write, in order, across the end of the ring; a full buffer
 // holds the writer until room is made, and an abort releases it.
-#include "platform/SpeechAudioStream.h"
+#include "platform/speech/SpeechAudioStream.h"
 
 #include <QtTest>
 #include <thread>

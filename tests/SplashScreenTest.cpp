@@ -8,8 +8,8 @@
 #include "app/StartUp.h"
 #include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
-#include "platform/Exceptions.h"
-#include "platform/FileDialogSeam.h"
+#include "platform/system/Exceptions.h"
+#include "platform/seams/FileDialogSeam.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QDir>

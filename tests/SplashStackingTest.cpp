@@ -7,7 +7,7 @@
 #include "app/MW.h"
 #include "app/SplashScreen.h"
 #include "app/StartUp.h"
-#include "platform/GuardedApplication.h"
+#include "platform/system/GuardedApplication.h"
 #include "support/PrivateDisplay.h"
 
 #include <QDeadlineTimer>

@@ -5,8 +5,8 @@
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/StartUp.h"
-#include "platform/GuardedApplication.h"
-#include "platform/Sound.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/sound/Sound.h"
 #include "support/ChildRounds.h"
 #include "support/PrivateSoundServer.h"
 

@@ -1,7 +1,7 @@
 // The text area keeps what it learnt of a long paragraph between repaints; whatever is
 // edited, it shows exactly what Qt's own plain text editor shows for the same text, with
 // the cursor at the same place.
-#include "platform/TextArea.h"
+#include "platform/widgets/TextArea.h"
 
 #include <QTextCursor>
 #include <QtTest>

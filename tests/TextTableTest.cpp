@@ -6,7 +6,7 @@
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 #include <QAction>
 #include <QDialog>

@@ -12,7 +12,7 @@
 #include "localisation/PrefsDlg.h"
 #include "localisation/WRecents.h"
 #include "localisation/WTextSize.h"
-#include "platform/ListBox.h"
+#include "platform/widgets/ListBox.h"
 #include "update/WLoadUpdate.h"
 #include "support/AppTestMain.h"
 #include "support/DrawnTexts.h"

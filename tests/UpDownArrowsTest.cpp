@@ -1,6 +1,6 @@
 // The up/down arrows: each half raises its own event, once per click, at the small size
 // the spin box gives them.
-#include "platform/UpDownArrows.h"
+#include "platform/widgets/UpDownArrows.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>

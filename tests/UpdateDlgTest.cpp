@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "app/StartUp.h"
 #include "localisation/DivivBasic.h"
-#include "platform/MessageBoxSeam.h"
+#include "platform/seams/MessageBoxSeam.h"
 #include "support/AppTestMain.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessageBoxRecorder.h"

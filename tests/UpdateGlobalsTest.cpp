@@ -1,5 +1,5 @@
 // Version texts as numbers, and the components' self-check.
-#include "platform/MessageBoxSeam.h"
+#include "platform/seams/MessageBoxSeam.h"
 #include "support/MessageBoxRecorder.h"
 #include "update/UpdateGlobals.h"
 

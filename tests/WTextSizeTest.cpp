@@ -10,7 +10,7 @@
 #include "controls/STText.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/WTextSize.h"
-#include "platform/UpDownArrows.h"
+#include "platform/widgets/UpDownArrows.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QAbstractButton>

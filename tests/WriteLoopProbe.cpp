@@ -4,7 +4,7 @@
 //   WriteLoopProbe PATH document|preferences ROUNDS
 // prints "whole N torn M leftovers L": L counts the temporary copies left beside the file
 // after one more write (which removes those of the killed writes first).
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "update/DesktopFile.h"
 
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 #include <QStandardPaths>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 // Files that the update windows write on the user's Desktop: the first free name of a
 // series, and its creation, which never replaces a file that appeared meanwhile.
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 
 #include <QFile>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "update/DownloadCURL.h"
 
-#include "platform/Exceptions.h"
-#include "platform/NumberFormat.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/NumberFormat.h"
 #include "update/WLoadUpdate.h"
 
 #include <QFile>

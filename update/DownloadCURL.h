@@ -2,7 +2,7 @@
 // One download into an open file: every received block goes into the file, and the
 // progress goes to the setup download window's bar and result line (whichever window
 // started the transfer).
-#include "platform/CURLSMBS.h"
+#include "platform/network/CURLSMBS.h"
 
 class QFile;
 

@@ -4,11 +4,11 @@
 #include "app/MainMenuBar.h"
 #include "localisation/LanguageTexts.h"
 #include "localisation/TextTable.h"
-#include "platform/Exceptions.h"
-#include "platform/MessageBoxSeam.h"
-#include "platform/NSExceptionMBS.h"
-#include "platform/NetworkInterfaces.h"
-#include "platform/SUUpdaterMBS.h"
+#include "platform/system/Exceptions.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/system/NSExceptionMBS.h"
+#include "platform/network/NetworkInterfaces.h"
+#include "platform/updater/SUUpdaterMBS.h"
 #include "update/TSUUpdater.h"
 
 #include <QAction>

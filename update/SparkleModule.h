@@ -3,7 +3,7 @@
 // updater, checks for a newer version at start when the user wishes it and on the Help
 // menu's command; and the update texts of the current language, the two preferences lines
 // of the check at start, and the globals of the update windows.
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 
 #include <QPointer>
 #include <QString>

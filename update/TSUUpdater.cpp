@@ -1,7 +1,7 @@
 #include "update/TSUUpdater.h"
 
-#include "platform/Exceptions.h"
-#include "platform/ListBox.h"
+#include "platform/system/Exceptions.h"
+#include "platform/widgets/ListBox.h"
 #include "update/UpdateGlobals.h"
 #include "update/WEventLog.h"
 

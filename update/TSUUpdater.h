@@ -2,7 +2,7 @@
 // The application's updater: it asks the update framework for checks and records what the
 // framework reports. Every line goes to the system debug log and to the list of the hidden
 // event-log window; the handlers decide nothing about the update.
-#include "platform/SUUpdaterMBS.h"
+#include "platform/updater/SUUpdaterMBS.h"
 
 #include <QLoggingCategory>
 

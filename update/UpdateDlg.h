@@ -3,7 +3,7 @@
 // shows it when it has a title, blinks a patience line while it waits and asks after
 // sixteen seconds whether to go on. Closing it stops the wait and deletes the page file.
 // It stays hidden unless SparkleModule::AfficheSiUpToDate allows it.
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "update/WEventLog.h"
 
-#include "platform/ListBox.h"
+#include "platform/widgets/ListBox.h"
 #include "update/UpdateGlobals.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 // The setup download window: downloads the setup of a newer version into a new file on the
 // Desktop, shows the progress and says how it went. It never opens or runs what it
 // downloaded: its update button only closes the window.
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "platform/CURLSMBS.h"
+#include "platform/network/CURLSMBS.h"
 
-#include "platform/RuntimeLibrary.h"
+#include "platform/system/RuntimeLibrary.h"
 
 #include <curl/curl.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/NetworkInterfaces.h"
+#include "platform/network/NetworkInterfaces.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

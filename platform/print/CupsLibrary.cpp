@@ -1,6 +1,6 @@
-#include "platform/CupsLibrary.h"
+#include "platform/print/CupsLibrary.h"
 
-#include "platform/RuntimeLibrary.h"
+#include "platform/system/RuntimeLibrary.h"
 
 const CupsLibrary *CupsLibrary::get()
 {

@@ -1,4 +1,4 @@
-#include "platform/DefaultPrinterQuery.h"
+#include "platform/print/DefaultPrinterQuery.h"
 
 #include <QEventLoop>
 #include <QPrinter>

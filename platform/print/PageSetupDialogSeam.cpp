@@ -1,4 +1,4 @@
-#include "platform/PageSetupDialogSeam.h"
+#include "platform/print/PageSetupDialogSeam.h"
 
 #include <QDialog>
 #include <QPageSetupDialog>

@@ -1,4 +1,4 @@
-#include "platform/PrintDialogSeam.h"
+#include "platform/print/PrintDialogSeam.h"
 
 #include <QDialog>
 #include <QPrintDialog>

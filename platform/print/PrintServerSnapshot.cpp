@@ -1,6 +1,6 @@
-#include "platform/PrintServerSnapshot.h"
+#include "platform/print/PrintServerSnapshot.h"
 
-#include "platform/CupsLibrary.h"
+#include "platform/print/CupsLibrary.h"
 
 #include <QDir>
 #include <QEventLoop>

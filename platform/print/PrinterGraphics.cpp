@@ -1,4 +1,4 @@
-#include "platform/PrinterGraphics.h"
+#include "platform/print/PrinterGraphics.h"
 
 #include <QPrinter>
 #include <QTextLine>

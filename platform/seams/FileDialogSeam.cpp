@@ -1,4 +1,4 @@
-#include "platform/FileDialogSeam.h"
+#include "platform/seams/FileDialogSeam.h"
 
 #include <QApplication>
 #include <QDir>

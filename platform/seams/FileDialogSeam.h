@@ -1,7 +1,7 @@
 #pragma once
 // The open and save dialogs. Production code always shows the real QFileDialog; a test
 // installs a responder that picks the file (or cancels) and sees every request.
-#include "platform/FolderItem.h"
+#include "platform/files/FolderItem.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/MessageBoxSeam.h"
+#include "platform/seams/MessageBoxSeam.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/UrlOpenerSeam.h"
+#include "platform/seams/UrlOpenerSeam.h"
 
 #include <QDesktopServices>
 #include <QUrl>

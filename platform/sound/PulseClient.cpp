@@ -1,4 +1,4 @@
-#include "platform/PulseClient.h"
+#include "platform/sound/PulseClient.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

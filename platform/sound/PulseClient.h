@@ -9,7 +9,7 @@
 // the client to be ready (the loading; no server is waited for); the callbacks of libpulse
 // run on the loop's thread with the lock held. Without libpulse there is no loop, and the
 // client behaves as one that no server answers.
-#include "platform/PulseLibrary.h"
+#include "platform/sound/PulseLibrary.h"
 
 #include <QDeadlineTimer>
 #include <QByteArray>

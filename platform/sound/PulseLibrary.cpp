@@ -1,6 +1,6 @@
-#include "platform/PulseLibrary.h"
+#include "platform/sound/PulseLibrary.h"
 
-#include "platform/RuntimeLibrary.h"
+#include "platform/system/RuntimeLibrary.h"
 
 const PulseLibrary *PulseLibrary::get()
 {

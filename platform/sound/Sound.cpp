@@ -1,6 +1,6 @@
-#include "platform/Sound.h"
+#include "platform/sound/Sound.h"
 
-#include "platform/PulseClient.h"
+#include "platform/sound/PulseClient.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,6 +1,6 @@
-#include "platform/SoundVolume.h"
+#include "platform/sound/SoundVolume.h"
 
-#include "platform/PulseLibrary.h"
+#include "platform/sound/PulseLibrary.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "Ed25519Verifier.h"
 
-#include "platform/RuntimeLibrary.h"
+#include "platform/system/RuntimeLibrary.h"
 
 #include <QFile>
 

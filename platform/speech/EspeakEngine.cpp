@@ -1,7 +1,7 @@
-#include "platform/EspeakEngine.h"
+#include "platform/speech/EspeakEngine.h"
 
-#include "platform/RuntimeLibrary.h"
-#include "platform/SpeechAudioStream.h"
+#include "platform/system/RuntimeLibrary.h"
+#include "platform/speech/SpeechAudioStream.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -11,7 +11,7 @@
 // wait has bounds: a synthesis that stops moving is aborted, and one that still does not
 // end is given up, so that a stuck synthesizer blocks neither later utterances nor the end
 // of the process.
-#include "platform/NSVoiceMBS.h"
+#include "platform/speech/NSVoiceMBS.h"
 
 #include <QHash>
 #include <QList>

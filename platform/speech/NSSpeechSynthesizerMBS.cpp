@@ -1,7 +1,7 @@
-#include "platform/NSSpeechSynthesizerMBS.h"
+#include "platform/speech/NSSpeechSynthesizerMBS.h"
 
-#include "platform/EspeakEngine.h"
-#include "platform/SpeechPlayback.h"
+#include "platform/speech/EspeakEngine.h"
+#include "platform/speech/SpeechPlayback.h"
 
 #include <QPointer>
 

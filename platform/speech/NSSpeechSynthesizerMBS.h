@@ -8,7 +8,7 @@
 // ends with exactly one didFinishSpeaking on the GUI thread: true when it was spoken to its
 // end, false when it was stopped or cut off. An object deleted while speaking falls silent
 // and reports nothing. All members are for the GUI thread.
-#include "platform/NSVoiceMBS.h"
+#include "platform/speech/NSVoiceMBS.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/SpeechAudioStream.h"
+#include "platform/speech/SpeechAudioStream.h"
 
 #include <algorithm>
 #include <cstring>

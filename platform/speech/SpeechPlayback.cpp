@@ -1,8 +1,8 @@
-#include "platform/SpeechPlayback.h"
+#include "platform/speech/SpeechPlayback.h"
 
-#include "platform/EspeakEngine.h"
-#include "platform/PulseClient.h"
-#include "platform/SpeechAudioStream.h"
+#include "platform/speech/EspeakEngine.h"
+#include "platform/sound/PulseClient.h"
+#include "platform/speech/SpeechAudioStream.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "platform/FontConfigWarmUp.h"
+#include "platform/system/FontConfigWarmUp.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "platform/GuardedApplication.h"
+#include "platform/system/GuardedApplication.h"
 
 #include <QLoggingCategory>
 

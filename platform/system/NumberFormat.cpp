@@ -1,4 +1,4 @@
-#include "platform/NumberFormat.h"
+#include "platform/system/NumberFormat.h"
 
 #include <QByteArray>
 #include <QLocale>

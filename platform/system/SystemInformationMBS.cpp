@@ -1,4 +1,4 @@
-#include "platform/SystemInformationMBS.h"
+#include "platform/system/SystemInformationMBS.h"
 
 #include <QSysInfo>
 

@@ -1,7 +1,7 @@
-#include "platform/SUUpdaterMBS.h"
+#include "platform/updater/SUUpdaterMBS.h"
 
-#include "platform/GuardedApplication.h"
-#include "platform/NSExceptionMBS.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/system/NSExceptionMBS.h"
 
 #include <QCoreApplication>
 #include <QDir>

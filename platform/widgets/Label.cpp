@@ -1,4 +1,4 @@
-#include "platform/Label.h"
+#include "platform/widgets/Label.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
-#include "platform/ListBox.h"
+#include "platform/widgets/ListBox.h"
 
 #include "controls/TextStyle.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "platform/PopupMenu.h"
+#include "platform/widgets/PopupMenu.h"
 
 #include <QScopedValueRollback>
 

@@ -1,4 +1,4 @@
-#include "platform/TextArea.h"
+#include "platform/widgets/TextArea.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>

@@ -1,4 +1,4 @@
-#include "platform/UpDownArrows.h"
+#include "platform/widgets/UpDownArrows.h"
 
 #include <QToolButton>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Answers every message box and message dialog in place of a person and keeps what was
 // asked, so a test can check the texts the user would have seen.
-#include "platform/MessageBoxSeam.h"
+#include "platform/seams/MessageBoxSeam.h"
 
 #include <QList>
 

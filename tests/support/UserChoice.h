@@ -1,6 +1,6 @@
 #pragma once
 // Choices made as a user makes them: a popup row picked in its open list with the mouse.
-#include "platform/PopupMenu.h"
+#include "platform/widgets/PopupMenu.h"
 
 #include <QAbstractItemView>
 #include <QtTest>
