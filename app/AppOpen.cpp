@@ -64,9 +64,10 @@ private:
 
 void App::Event_Open()
 {
-    // 1.
+    // 1. The version text, which the window title and the splash window show.
     const QString title = TitleText();
-    // 2 to 5.
+    // 2 to 5. The preferences file's format, no voice chosen yet, the Tools menu hidden,
+    // no quit decided.
     PrefVersion = 8;
     DivivMabo::VoiceIsSelected = false;
     notNil(::MenuTools())->setVisible(false);
@@ -94,7 +95,7 @@ void App::Event_Open()
         PrefsFolder->createAsFolder();
     PrefFile = QDir(PrefsFolder->path()).filePath(PreferencesFileName);
 
-    // 10. First defaults.
+    // 10. First defaults: no voice named, reference length 135 in unit 0, English, landscape.
     SelectedVoice.clear();
     DefaultLength = 135.0;
     Longueur = 135.0;
@@ -113,10 +114,10 @@ void App::Event_Open()
     DivivMabo::LangageIndex = -1;
     DivivMabo::AudacityFolder.clear();
 
-    // 14.
+    // 14. The preferences file read: it may override the defaults above.
     ReadPreferences();
 
-    // 15.
+    // 15. The print scale from the reference length the file may have changed.
     Scale = Longueur / 500.0;
 
     // 16, 17. The submenu from the list the file gave, and the language again (the stored
@@ -149,7 +150,8 @@ void App::Event_Open()
     // 21. The addresses the About box shows, and whether its web link does.
     GetNetworkInterface();
 
-    // 22 to 25.
+    // 22 to 25. The window's title, the document unchanged, the Save and Show/hide tools
+    // items hidden, the text size applied to the text area.
     mw->setWindowTitle(title);
     SomeThingHasChanged = false;
     notNil(::MenuSave())->setVisible(false);
@@ -187,7 +189,7 @@ void App::Event_Open()
         mw->LBVoice()->SetScrollPosition(DivivMabo::LangageIndex);
     }
 
-    // 32.
+    // 32. The Save items and the Read and Stop pictures show only while there is text.
     mw->SpeechUpdate();
 
     // 33. Once the main window has been painted, what the first Read needs is made ready:

@@ -188,7 +188,7 @@ void MW::createControls()
 
 void MW::Event_Open()
 {
-    // 1. Colours.
+    // 1. The window's background, and the text colour that stands out on it.
     const QColor background(0xFF, 0xCC, 0x66);
     {
         QPalette pal = m_content->palette();
@@ -197,7 +197,7 @@ void MW::Event_Open()
     }
     CouleurDuTexte = Utilites_100::InverseColor(background);
 
-    // 2. The two labels.
+    // 2. The voice label and the status line: that text colour, no text yet.
     for (QLabel *label : {notNil(LabelLangue()), notNil(Infos())}) {
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, CouleurDuTexte);
@@ -205,7 +205,7 @@ void MW::Event_Open()
         label->setText(QString());
     }
 
-    // 3. The volume box.
+    // 3. The volume box: caption below, arrows at its right, 0 to 1 in steps of 0.1.
     CombiEditNumStd *box = notNil(CombiEditNumStd1());
     box->DispoLeg = 3;
     box->DispoArrow = 0;
@@ -215,10 +215,10 @@ void MW::Event_Open()
     box->SetMaxValue(1.0);
     box->SetStep(0.1);
 
-    // 4.
+    // 4. The window may go full screen.
     LionFullScreen::FullScreenAllowed(this, true);
 
-    // 5.
+    // 5. A plain synthesizer object, which nothing uses afterwards.
     c = new NSSpeechSynthesizerMBS(this);
 
     // 6. The voice list, in the synthesizer's order, added in one go to the list on screen;
@@ -238,7 +238,7 @@ void MW::Event_Open()
     }
     list->AddRows(rows);
 
-    // 7. Never taller than 20 rows; the scroll bar serves beyond.
+    // 7. The list's height: never more than 20 rows; the scroll bar serves beyond.
     const qint32 shown = static_cast<qint32>(qMin(20.0, double(NSSpeechSynthesizerMBS::availableVoicesCount())));
     list->resize(list->width(), list->RowHeight() * shown);
 
@@ -272,7 +272,7 @@ void MW::Event_Open()
     m_leftColumn->resize(ta->x(), bottom + list->y());
     followContentSize();
 
-    // 10.
+    // 10. How many voice rows show; none means the system has no voice.
     DivivMabo::NbrVisiblesRows = shown;
     if (shown == 0)
         DivivMabo::DontHasVoices = true;

@@ -34,6 +34,8 @@
 namespace {
 
 // Where the sequence stands at a snapshot: the step that showed the box, or before and after.
+// The numbers are those that stand beside each step's words in App::Event_Open
+// (app/AppOpen.cpp).
 constexpr int Before = 0;
 constexpr int ReadingStep = 14;
 constexpr int UpdateStep = 28;
