@@ -1,5 +1,8 @@
 # The document's Open, Save, Save As and the question on closing; the recent-files submenu.
 velantoris_add_test(DocumentsTest SOURCES DocumentsTest.cpp)
+# The line breaks kept through edits, Undo and Redo; the saves that fail.
+velantoris_add_test(DocumentLineBreaksTest SOURCES DocumentLineBreaksTest.cpp)
+velantoris_add_test(SaveFailuresTest SOURCES SaveFailuresTest.cpp)
 velantoris_add_test(RecentFilesTest SOURCES RecentFilesTest.cpp)
 
 # Writes killed at random moments: a probe that forks the writer and kills it; and one save
