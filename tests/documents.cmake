@@ -14,3 +14,11 @@ target_link_libraries(SaveProbe PRIVATE velantoris_core)
 target_include_directories(SaveProbe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 velantoris_add_test(FolderItemTest SOURCES FolderItemTest.cpp)
 add_dependencies(FolderItemTest WriteLoopProbe SaveProbe)
+
+# Saves on a desktop shared with others: room for this user only, other users' files, their
+# links and attributes, and file systems without locks (a library that makes flock fail,
+# put before the C library's in the save's process).
+add_library(NoLockShim MODULE NoLockShim.cpp)
+set_target_properties(NoLockShim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+velantoris_add_test(WholeFileWriterTest SOURCES WholeFileWriterTest.cpp)
+add_dependencies(WholeFileWriterTest SaveProbe NoLockShim)

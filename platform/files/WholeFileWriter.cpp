@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using NativePath::folderOf;
@@ -64,8 +65,15 @@ int createTemporary(const QByteArray &target, mode_t mode, QByteArray *name)
         }
         // Locked until it is put in place or removed, so that another instance removing the
         // copies of killed writes leaves this live one alone. One that such an instance took
-        // between the creation and the lock is being removed: another name is taken.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, candidate)) {
+        // between the creation and the lock is being removed by it: another name is taken.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (stillNamed(fd, candidate)) {
+                *name = candidate;
+                return fd;
+            }
+        } else if (errno != EWOULDBLOCK) {
+            // Where locks are not supported (ENOLCK on a network home without a lock
+            // daemon) the copy goes without one: no instance can lock it to remove it.
             *name = candidate;
             return fd;
         }
@@ -75,42 +83,12 @@ int createTemporary(const QByteArray &target, mode_t mode, QByteArray *name)
     return -1;
 }
 
-// Room on the disk for size bytes of the open file, reserved without changing the file:
-// its size and content stay as they are until the first write. A file system that cannot
-// reserve is judged by the free space it reports, with a margin for the blocks that map the
-// file's own. False with errno set when there is not enough.
-bool reserveRoom(int fd, qsizetype size)
+// Writes size bytes at offset, every one, or fails with errno set (a short write is a
+// failure too).
+bool writeWholeAt(int fd, const char *p, off_t size, off_t offset)
 {
-    if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
-        return true;
-    if (errno != EOPNOTSUPP && errno != ENOSYS)
-        return false;
-    struct stat st;
-    struct statvfs fs;
-    if (::fstat(fd, &st) != 0 || ::fstatvfs(fd, &fs) != 0)
-        return false;
-    const quint64 block = fs.f_frsize > 0 ? fs.f_frsize : (fs.f_bsize > 0 ? fs.f_bsize : 512);
-    const quint64 wanted = (quint64(size) + block - 1) / block;
-    const quint64 allocated = quint64(st.st_blocks) * 512 / block;
-    if (wanted <= allocated)
-        return true;
-    const quint64 more = wanted - allocated;
-    // One block of four-byte block numbers maps block / 4 blocks; three levels at most.
-    const quint64 mapping = more / std::max<quint64>(block / 4, 1) + 3;
-    if (more + mapping > quint64(fs.f_bavail)) {
-        errno = ENOSPC;
-        return false;
-    }
-    return true;
-}
-
-// Writes every byte, or fails with errno set (a short write is a failure too).
-bool writeWhole(int fd, const QByteArray &data)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size_t(size), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -119,9 +97,125 @@ bool writeWhole(int fd, const QByteArray &data)
             return false;
         }
         p += n;
-        left -= n;
+        size -= n;
+        offset += n;
     }
     return true;
+}
+bool writeWhole(int fd, const QByteArray &data)
+{
+    return writeWholeAt(fd, data.constData(), off_t(data.size()), 0);
+}
+
+// Writes size zero bytes at offset.
+bool writeZeros(int fd, off_t offset, off_t size)
+{
+    const QByteArray zeros(64 * 1024, '\0');
+    for (off_t done = 0; done < size; done += zeros.size()) {
+        if (!writeWholeAt(fd, zeros.constData(), std::min<off_t>(size - done, zeros.size()), offset + done))
+            return false;
+    }
+    return true;
+}
+
+// Gives the holes of the open file before end blocks of their own, by writing the zeros
+// they read as: a write over them then takes no new room.
+bool fillHoles(int fd, off_t end)
+{
+    for (off_t hole = ::lseek(fd, 0, SEEK_HOLE); hole >= 0 && hole < end;) {
+        off_t data = ::lseek(fd, hole, SEEK_DATA);
+        if (data < 0 || data > end)
+            data = end;
+        if (!writeZeros(fd, hole, data - hole))
+            return false;
+        hole = ::lseek(fd, data, SEEK_HOLE);
+    }
+    return true;
+}
+
+// Room on the disk for data as the open file's new content, taken before any byte of its
+// old content changes, so that the write over it needs no more. Where the file system
+// reserves (fallocate), the file's size and content stay as they are. Where it cannot
+// (ext2), the free space this user may take is judged first (root's reserve is not
+// theirs); then the file system itself is asked: the holes before the new end are filled
+// with the zeros they read as, and the part of the new content past the old end is written
+// there, taking exactly what the write will need, this user's quota and reserve counted. A
+// refusal cuts the file back to its old size, its old bytes as they were. False with errno
+// set when there is not room.
+bool takeRoom(int fd, const QByteArray &data)
+{
+    const off_t size = off_t(data.size());
+    if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    struct stat st;
+    struct statvfs fs;
+    if (::fstat(fd, &st) != 0 || ::fstatvfs(fd, &fs) != 0)
+        return false;
+    const quint64 block = fs.f_frsize > 0 ? fs.f_frsize : (fs.f_bsize > 0 ? fs.f_bsize : 512);
+    // The blocks of data the file holds, from its size: its allocated blocks (st_blocks)
+    // count those that map them as well, which the new content does not get to use.
+    const quint64 wanted = (quint64(size) + block - 1) / block;
+    const quint64 held = (quint64(st.st_size) + block - 1) / block;
+    if (wanted > held) {
+        const quint64 more = wanted - held;
+        // One block of four-byte block numbers maps block / 4 blocks; three levels at most.
+        const quint64 mapping = more / std::max<quint64>(block / 4, 1) + 3;
+        if (more + mapping > quint64(fs.f_bavail)) {
+            errno = ENOSPC;
+            return false;
+        }
+    }
+    const off_t oldSize = st.st_size;
+    if (fillHoles(fd, std::min(oldSize, size))
+        && (size <= oldSize || writeWholeAt(fd, data.constData() + oldSize, size - oldSize, oldSize)))
+        return true;
+    const int error = errno;
+    [[maybe_unused]] const int cut = ::ftruncate(fd, oldSize);
+    errno = error;
+    return false;
+}
+
+// Gives the open copy every extended attribute of the file at from (its ACL among them, as
+// system.posix_acl_access). False when one cannot be read or given; a file system without
+// extended attributes has none to give.
+bool copyExtendedAttributes(const QByteArray &from, int to)
+{
+    ssize_t size = ::listxattr(from.constData(), nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;
+    QByteArray names(size, Qt::Uninitialized);
+    size = ::listxattr(from.constData(), names.data(), size_t(names.size()));
+    if (size < 0)
+        return false;
+    names.truncate(size);
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        ssize_t length = ::getxattr(from.constData(), name.constData(), nullptr, 0);
+        QByteArray value(std::max<ssize_t>(length, 0), Qt::Uninitialized);
+        if (length >= 0)
+            length = ::getxattr(from.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (length < 0 || ::fsetxattr(to, name.constData(), value.constData(), size_t(length), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Makes the open copy the twin of the file it replaces in all but its content: owner and
+// group, extended attributes and permissions. False when one of them could not be given
+// (only root may give a file to another user, and a user only to a group of their own).
+bool giveAttributesOf(const QByteArray &target, const struct stat &old, int fd)
+{
+    struct stat copy;
+    bool twin = ::fstat(fd, &copy) == 0;
+    if (twin && (copy.st_uid != old.st_uid || copy.st_gid != old.st_gid))
+        twin = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    twin = copyExtendedAttributes(target, fd) && twin;
+    // Last: a change of owner clears the set-user and set-group bits, and an ACL given sets
+    // the group bits from its mask.
+    return ::fchmod(fd, old.st_mode & 07777) == 0 && twin;
 }
 
 // Syncs and closes, keeping the first failure's errno.
@@ -162,7 +256,7 @@ bool writeInPlace(const QByteArray &target, const QByteArray &data)
     if (fd < 0)
         return false;
     // The room for the whole content first: without it not one byte is changed.
-    if (!reserveRoom(fd, data.size()) || !writeWhole(fd, data) || ::ftruncate(fd, off_t(data.size())) != 0) {
+    if (!takeRoom(fd, data) || !writeWhole(fd, data) || ::ftruncate(fd, off_t(data.size())) != 0) {
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -185,20 +279,27 @@ int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback)
         return errno ? errno : EACCES;
     // Copies that killed writes left go first, before they take the room this one needs.
     removeLeftovers(target);
+    const auto inPlace = [&] { return writeInPlace(target, data) ? 0 : (errno ? errno : EIO); };
+    // A file of several names (hard links) is written over itself, so that each of them
+    // shows the new text.
+    if (inPlaceFallback && replacing && old.st_nlink > 1)
+        return inPlace();
     QByteArray temporary;
-    // A replaced file keeps its permissions; a new one gets the usual ones.
     const int fd = createTemporary(target, replacing ? 0600 : 0666, &temporary);
     if (fd < 0) {
         const int error = errno;
-        if (inPlaceFallback && replacing && (error == EACCES || error == EPERM)) {
-            if (writeInPlace(target, data))
-                return 0;
-            return errno ? errno : EIO;
-        }
+        if (inPlaceFallback && replacing && (error == EACCES || error == EPERM))
+            return inPlace();
         return error;
     }
-    if (replacing)
-        ::fchmod(fd, old.st_mode & 07777);
+    // A replaced file keeps its owner, group, permissions, ACL and extended attributes. Where
+    // the copy cannot be given them all (another user's file, saved by one who may not give
+    // it to them), a document is written over itself instead, which keeps them.
+    if (replacing && !giveAttributesOf(target, old, fd) && inPlaceFallback) {
+        ::unlink(temporary.constData());
+        ::close(fd);
+        return inPlace();
+    }
     int error = 0;
     // Put in place before it is closed: closing ends the lock that marks the write as live.
     if (!writeWhole(fd, data) || ::fsync(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
