@@ -182,27 +182,31 @@ TextArea::TextArea(QWidget *parent)
 {
     auto *text = new QTextDocument(this);
     m_layout = new LongParagraphLayout(text);
-    text->setDocumentLayout(m_layout);
+    text->setDocumentLayout(m_layout.data());
     text->setDefaultFont(font());
     setDocument(text);
     // A cursor moved far in a tall paragraph (Ctrl+End, Undo) brings the lines around it in
     // place before the editor scrolls to it.
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         const QTextCursor c = textCursor();
-        if (m_layout->keepInPlace(c.block(), c.positionInBlock()))
+        if (m_layout && m_layout->keepInPlace(c.block(), c.positionInBlock()))
             viewport()->update();
     });
 }
 
 void TextArea::doSetTextCursor(const QTextCursor &cursor)
 {
-    if (m_layout->keepInPlace(cursor.block(), cursor.positionInBlock()))
+    if (m_layout && m_layout->keepInPlace(cursor.block(), cursor.positionInBlock()))
         viewport()->update();
     QPlainTextEdit::doSetTextCursor(cursor);
 }
 
 void TextArea::paintEvent(QPaintEvent *event)
 {
+    if (!m_layout) {
+        QPlainTextEdit::paintEvent(event);
+        return;
+    }
     // The lines about to be shown in place: the first paragraph's from its top line on, the
     // others' from their start.
     bool moved = false;

@@ -5,6 +5,7 @@
 // and whose paragraphs too tall for Qt's text layout (some megabytes without a line break)
 // are shown all the same.
 #include <QPlainTextEdit>
+#include <QPointer>
 
 class LongParagraphLayout;
 
@@ -18,5 +19,6 @@ protected:
     void doSetTextCursor(const QTextCursor &cursor) override;
 
 private:
-    LongParagraphLayout *m_layout;
+    // The document's layout: gone with the document, which may go before the editor does.
+    QPointer<LongParagraphLayout> m_layout;
 };
