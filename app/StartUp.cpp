@@ -5,17 +5,27 @@
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
 #include "platform/speech/EspeakEngine.h"
-#include "platform/files/FolderItem.h"
 #include "platform/system/FontConfigWarmUp.h"
 #include "update/SparkleModule.h"
 
 #include <QIcon>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
 #include "app/BundleResources.h"
 
 namespace Velantoris {
+
+namespace {
+// What holds for the whole process, set before anything else runs: a write past the
+// process's file-size limit fails (EFBIG, as on a full disk) and is reported, where the
+// signal would end the process, even in a library's set-up before any window.
+void SetProcessPolicies()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+} // namespace
 
 void StartAhead()
 {
@@ -42,7 +52,7 @@ void StartUpRoutine(App &app)
 
 int Main(int argc, char **argv)
 {
-    FolderItem::FailWritesPastSizeLimit();
+    SetProcessPolicies();
     try {
         FontConfigWarmUp fonts;
         EspeakEngine::loadLibraryAhead();

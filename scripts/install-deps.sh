@@ -14,7 +14,7 @@ PACKAGES=(
   cups libcups2-dev printer-driver-cups-pdf
   fonts-dejavu-core
   openbox xdotool
-  e2fsprogs mount util-linux
+  e2fsprogs mount util-linux acl
 )
 
 missing=()

@@ -1,18 +1,16 @@
 // The document as the user handles it: Open, editing, Save, Save As, the question on closing
-// or quitting with unsaved changes, and files that are not plain UTF-8 text.
+// or quitting with unsaved changes, and files that are not plain UTF-8 text. The line breaks
+// kept through edits and Undo, and the saves that fail, have tests of their own.
 #include "app/App.h"
 #include "app/DivivMabo.h"
 #include "app/FileTypes.h"
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
-#include "app/StartUp.h"
 #include "localisation/DivivBasic.h"
 #include "platform/seams/FileDialogSeam.h"
-#include "platform/widgets/ListBox.h"
 #include "support/AppTestMain.h"
+#include "support/DocumentFixture.h"
 #include "support/FilePermissions.h"
-#include "support/FileSizeLimit.h"
-#include "support/MessageBoxRecorder.h"
 #include "support/PreferencesFileLines.h"
 
 #include <QAction>
@@ -23,12 +21,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,37 +30,13 @@
 using DialogAnswer = MessageBoxSeam::DialogAnswer;
 Q_DECLARE_METATYPE(MessageBoxSeam::DialogAnswer)
 
-class DocumentsTest : public QObject {
+class DocumentsTest : public QObject, private DocumentFixture {
     Q_OBJECT
 
 private:
-    MessageBoxRecorder boxes;
-    QTemporaryDir dir;
-    QList<FileDialogSeam::OpenRequest> openRequests;
-    QList<FileDialogSeam::SaveRequest> saveRequests;
-    std::optional<QString> openAnswer;
-    std::optional<QString> saveAnswer;
-
-    static QPlainTextEdit *ta() { return MW()->TA(); }
     static QString desktop()
     {
         return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-    }
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    QString writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        const QString p = path(name);
-        QDir().mkpath(QFileInfo(p).absolutePath());
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(p));
-        return p;
-    }
-    static QByteArray contents(const QString &p)
-    {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     static QByteArray hashOf(const QString &p)
     {
@@ -90,34 +60,6 @@ private:
             return std::nullopt;
         const int n = lines.value(label + 1).toInt();
         return lines.mid(label + 2, n);
-    }
-    static QStringList listedPaths()
-    {
-        QStringList paths;
-        ListBox *list = MW()->LBRecents();
-        for (int i = 0; i < list->ListCount(); ++i)
-            paths << list->Cell(i, 1);
-        return paths;
-    }
-
-    // The user's edits: typed at the end, or the whole text replaced.
-    static void type(const QString &text)
-    {
-        ta()->moveCursor(QTextCursor::End);
-        ta()->insertPlainText(text);
-    }
-    static void replaceText(const QString &text)
-    {
-        QTextCursor c = ta()->textCursor();
-        c.select(QTextCursor::Document);
-        c.removeSelectedText();
-        c.insertText(text);
-    }
-
-    void open(const QString &p)
-    {
-        openAnswer = p;
-        QVERIFY(App()->_MenuOpen_Action());
     }
     // Opens a file as the user can: through Open, or through its entry in the recent-files
     // submenu (where it is listed already).
@@ -149,19 +91,6 @@ private:
         QVERIFY(q.caution);
     }
 
-    // Runs the application's event loop to see whether a quit was asked for: the queued
-    // request ends it at once with 0; without one it is ended after 200 ms with -7. Running
-    // it here also consumes the request, so that no later event loop of the test ends by
-    // surprise.
-    static int runUntilQuit()
-    {
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-7); });
-        deadline.start(200);
-        return QApplication::exec();
-    }
-
     // Closes in one of the ways the user can: the window's close box, the application's
     // close handling, its cancel-close event, or the Quit item. The result is DoClose's,
     // or for the window and the Quit item whether the close was refused.
@@ -181,121 +110,9 @@ private:
         return !closed;
     }
 
-    void installResponders()
-    {
-        FileDialogSeam::setOpenResponder([this](const FileDialogSeam::OpenRequest &r) {
-            openRequests.append(r);
-            return openAnswer;
-        });
-        FileDialogSeam::setSaveResponder([this](const FileDialogSeam::SaveRequest &r) {
-            saveRequests.append(r);
-            return saveAnswer;
-        });
-    }
-
-    // Gives the keyboard to the text area, as a click into it does.
-    static void focusTheText()
-    {
-        MW()->show();
-        MW()->activateWindow();
-        ta()->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(MW()));
-        // The offscreen platform keeps a window it hid (the windows go at a quit) as its
-        // focus window, so showing it again does not make it the application's active one.
-        QApplication::setActiveWindow(MW());
-        QCOMPARE(QApplication::focusWidget(), ta());
-    }
-
-    // One step of the user's with the text: "before W" / "after W" put the cursor at the
-    // start / end of the word W, "at N" at the position N; "select A..B" selects from the
-    // start of the word A to the end of the word B, "select N M" from the position N to M;
-    // "type T" types T; "Backspace", "Delete", "Enter", "Cut", "Paste", "Undo", "Redo" and
-    // "End" are those keys, "Edit > Undo" is the menu item, and "Save" the Save command.
-    static void doStep(const QString &step)
-    {
-        const auto at = [](const QString &word, bool end) {
-            const qsizetype i = ta()->toPlainText().indexOf(word);
-            return i < 0 ? -1 : int(i + (end ? word.size() : 0));
-        };
-        const QString rest = step.section(u' ', 1);
-        QTextCursor c = ta()->textCursor();
-        if (step.startsWith(QLatin1String("before ")) || step.startsWith(QLatin1String("after "))) {
-            const int p = at(rest, step.startsWith(QLatin1String("after ")));
-            QVERIFY2(p >= 0, qPrintable(step));
-            c.setPosition(p);
-            ta()->setTextCursor(c);
-        } else if (step.startsWith(QLatin1String("at "))) {
-            c.setPosition(rest.toInt());
-            ta()->setTextCursor(c);
-        } else if (step.startsWith(QLatin1String("select ")) && rest.contains(QLatin1String(".."))) {
-            const int from = at(rest.section(QLatin1String(".."), 0, 0), false);
-            const int to = at(rest.section(QLatin1String(".."), 1), true);
-            QVERIFY2(from >= 0 && to > from, qPrintable(step));
-            c.setPosition(from);
-            c.setPosition(to, QTextCursor::KeepAnchor);
-            ta()->setTextCursor(c);
-        } else if (step.startsWith(QLatin1String("select "))) {
-            c.setPosition(rest.section(u' ', 0, 0).toInt());
-            c.setPosition(rest.section(u' ', 1).toInt(), QTextCursor::KeepAnchor);
-            ta()->setTextCursor(c);
-        } else if (step.startsWith(QLatin1String("type "))) {
-            QTest::keyClicks(ta(), rest);
-        } else if (step == QLatin1String("Backspace")) {
-            QTest::keyClick(ta(), Qt::Key_Backspace);
-        } else if (step == QLatin1String("Delete")) {
-            QTest::keyClick(ta(), Qt::Key_Delete);
-        } else if (step == QLatin1String("Enter")) {
-            QTest::keyClick(ta(), Qt::Key_Return);
-        } else if (step == QLatin1String("Cut")) {
-            QTest::keyClick(ta(), Qt::Key_X, Qt::ControlModifier);
-        } else if (step == QLatin1String("Paste")) {
-            QTest::keyClick(ta(), Qt::Key_V, Qt::ControlModifier);
-        } else if (step == QLatin1String("Undo")) {
-            QTest::keyClick(ta(), Qt::Key_Z, Qt::ControlModifier);
-        } else if (step == QLatin1String("Redo")) {
-            QTest::keyClick(ta(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        } else if (step == QLatin1String("End")) {
-            QTest::keyClick(ta(), Qt::Key_End, Qt::ControlModifier);
-        } else if (step == QLatin1String("Edit > Undo")) {
-            EditUndo()->trigger();
-        } else if (step == QLatin1String("Save")) {
-            MenuSave()->trigger();
-            QVERIFY(!App()->SomeThingHasChanged);
-        } else {
-            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-        }
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(dir.isValid());
-        installResponders();
-        Velantoris::StartUpRoutine(*App());
-        App()->Event_Open();
-        DivivBasic::Langage = 0;
-        DivivBasic::SetLangage();
-    }
-
-    void cleanupTestCase()
-    {
-        FileDialogSeam::setOpenResponder({});
-        FileDialogSeam::setSaveResponder({});
-    }
-
-    void init()
-    {
-        boxes.clear();
-        boxes.setDialogAnswer(DialogAnswer::Cancel);
-        openRequests.clear();
-        saveRequests.clear();
-        openAnswer.reset();
-        saveAnswer.reset();
-        App()->QuitDone = false;
-        App()->Quitter = false;
-        // No unsaved change is carried over from the case before.
-        App()->SomeThingHasChanged = false;
-    }
+    void initTestCase() { startDocuments(); }
+    void init() { resetDocuments(); }
 
     // A new document has no file: Save asks where, starting on the Desktop with the first
     // document name; a cancelled dialog changes nothing.
@@ -588,108 +405,6 @@ private Q_SLOTS:
         DivivMabo::TailleDuTexte = preferred;
     }
 
-    void aFailedWriteSaysSoAndChangesNothing_data()
-    {
-        QTest::addColumn<QString>("target");
-        QTest::newRow("folder missing") << QStringLiteral("no-such-folder/file.txt");
-        QTest::newRow("a folder") << QStringLiteral("occupied");
-    }
-    void aFailedWriteSaysSoAndChangesNothing()
-    {
-        QFETCH(QString, target);
-        QDir().mkpath(path(QStringLiteral("occupied")));
-        const QString p = writeFile(QStringLiteral("failing.txt"), "failing");
-        open(p);
-        type(QStringLiteral(" more"));
-        const QStringList listed = listedPaths();
-        saveAnswer = path(target);
-        QVERIFY(App()->_MenuSaveAs_Action());
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("La sauvegarde a échoué."));
-        QCOMPARE(boxes.boxes.first().style, int(MessageBoxSeam::StyleOk));
-        QVERIFY(boxes.boxes.first().title.isEmpty());
-        QVERIFY(App()->SomeThingHasChanged);
-        QVERIFY(MenuSave()->isVisible());
-        QCOMPARE(DivivMabo::CurrentFolderItem->path(), p);
-        QCOMPARE(DivivMabo::CurrentFileName, QStringLiteral("failing.txt"));
-        QCOMPARE(listedPaths(), listed);
-        QCOMPARE(ta()->toPlainText(), QStringLiteral("failing more"));
-        QVERIFY(!QFileInfo(path(target)).isFile());
-    }
-
-    // A folder that the user may not write to, holding a file that they may: the atomic
-    // write needs a new file beside the document, so the document is saved over itself;
-    // the preferences file, which must never be torn, is still only ever replaced whole.
-    void savingIntoAReadOnlyFolder()
-    {
-        const QString folder = path(QStringLiteral("read-only"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString p = writeFile(QStringLiteral("read-only/kept.txt"), "first");
-        open(p);
-        replaceText(QStringLiteral("second"));
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                  | QFileDevice::ExeOther));
-        const auto writable = qScopeGuard([&] {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        });
-        {
-            FilePermissionsApply permissions;
-            if (!FilePermissionsApply::hold(folder))
-                QSKIP("File permissions do not hold for this user: nothing refuses the temporary file.");
-            QVERIFY(App()->_MenuSave_Action());
-            FolderItem atomic(p);
-            QVERIFY(!atomic.WriteAll("torn"));
-            QCOMPARE(atomic.LastErrorCode, 102);
-        }
-        QVERIFY(boxes.boxes.isEmpty());
-        QCOMPARE(contents(p), QByteArray("second"));
-        QVERIFY(!App()->SomeThingHasChanged);
-        QVERIFY(!MenuSave()->isVisible());
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
-    }
-
-    // A file the user may not write (mode 0444) in a folder they may: saving over it, by
-    // Save or by Save As, leaves it as it was, says the save failed and keeps the text
-    // unsaved, as a write to it would; nothing is left beside it.
-    void savingOverAFileTheUserMayNotWrite_data()
-    {
-        QTest::addColumn<bool>("saveAs");
-        QTest::newRow("Save") << false;
-        QTest::newRow("Save As") << true;
-    }
-    void savingOverAFileTheUserMayNotWrite()
-    {
-        QFETCH(bool, saveAs);
-        const QString folder = QStringLiteral("may-not-write-%1").arg(saveAs);
-        const QString locked = writeFile(folder + QStringLiteral("/locked.txt"), "locked");
-        const QString current = saveAs ? writeFile(folder + QStringLiteral("/current.txt"), "current") : locked;
-        open(current);
-        type(QStringLiteral(" changed"));
-        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-        const auto writable = qScopeGuard([&] {
-            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        });
-        const QStringList before = QDir(path(folder)).entryList(QDir::Files | QDir::Hidden);
-        {
-            FilePermissionsApply permissions;
-            if (QFile(locked).open(QIODevice::ReadWrite))
-                QSKIP("File permissions do not hold for this user: nothing refuses the write.");
-            if (saveAs) {
-                saveAnswer = locked;
-                QVERIFY(App()->_MenuSaveAs_Action());
-            } else {
-                QVERIFY(App()->_MenuSave_Action());
-            }
-        }
-        QCOMPARE(contents(locked), QByteArray("locked"));
-        QCOMPARE(boxes.boxTexts(), QStringList{QStringLiteral("La sauvegarde a échoué.")});
-        QVERIFY(App()->SomeThingHasChanged);
-        QVERIFY(MenuSave()->isVisible());
-        QCOMPARE(DivivMabo::CurrentFolderItem->path(), current);
-        QCOMPARE(QDir(path(folder)).entryList(QDir::Files | QDir::Hidden), before);
-    }
-
     // The question on closing or quitting with unsaved changes, by every way of closing.
     void theSaveQuestion_data()
     {
@@ -950,258 +665,6 @@ private Q_SLOTS:
         saveAnswer = path(QStringLiteral("odd-edited.txt"));
         QVERIFY(App()->_MenuSaveAs_Action());
         QCOMPARE(contents(path(QStringLiteral("odd-edited.txt"))), bytes + "!");
-    }
-
-    // The user's edits, by the keys and commands of the text area; every line break they do
-    // not touch is written back as it was read, and a typed one takes the first one's form.
-    void anEditKeepsTheLineBreaksItDidNotTouch_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("edit");
-        QTest::addColumn<QByteArray>("saved");
-        QTest::newRow("Enter at the end") << QByteArray("a\r\nb\nc") << QStringLiteral("Enter at the end") << QByteArray("a\r\nb\nc\r\nd");
-        QTest::newRow("Enter without a line break before")
-            << QByteArray("abc") << QStringLiteral("Enter at the end") << QByteArray("abc\nd");
-        QTest::newRow("Enter in a line") << QByteArray("ab\rcd\ne") << QStringLiteral("Enter after the first character")
-                                         << QByteArray("a\rb\rcd\ne");
-        QTest::newRow("two lines joined") << QByteArray("a\r\nb\nc\rd") << QStringLiteral("Backspace at the third line")
-                                          << QByteArray("a\r\nbc\rd");
-        QTest::newRow("typed at both ends") << QByteArray("a\r\nb\nc\rd\xe2\x80\xa9" "e") << QStringLiteral("typed at both ends")
-                                            << QByteArray("xa\r\nb\nc\rd\xe2\x80\xa9" "ey");
-        QTest::newRow("lines pasted") << QByteArray("a\rb\nc") << QStringLiteral("lines pasted after the first character")
-                                      << QByteArray("aX\rY\rb\nc");
-        QTest::newRow("Latin-1 line feeds") << QByteArray("\xe9\r\n\xe8\n\xe0\n") << QStringLiteral("typed at both ends")
-                                            << QByteArray("x\xe9\r\n\xe8\n\xe0\ny");
-        QTest::newRow("text size changed") << QByteArray("a\r\nb\nc") << QStringLiteral("text size changed")
-                                           << QByteArray("a\r\nb\nc!");
-    }
-    void anEditKeepsTheLineBreaksItDidNotTouch()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, edit);
-        QFETCH(QByteArray, saved);
-        const QString p = writeFile(QStringLiteral("breaks.txt"), bytes);
-        open(p);
-        QTextCursor c = ta()->textCursor();
-        if (edit == QLatin1String("Enter at the end")) {
-            ta()->moveCursor(QTextCursor::End);
-            QTest::keyClick(ta(), Qt::Key_Return);
-            QTest::keyClick(ta(), Qt::Key_D);
-        } else if (edit == QLatin1String("Enter after the first character")) {
-            c.setPosition(1);
-            ta()->setTextCursor(c);
-            QTest::keyClick(ta(), Qt::Key_Return);
-        } else if (edit == QLatin1String("Backspace at the third line")) {
-            ta()->setTextCursor(QTextCursor(ta()->document()->findBlockByNumber(2)));
-            QTest::keyClick(ta(), Qt::Key_Backspace);
-        } else if (edit == QLatin1String("typed at both ends")) {
-            ta()->moveCursor(QTextCursor::Start);
-            QTest::keyClick(ta(), Qt::Key_X);
-            ta()->moveCursor(QTextCursor::End);
-            QTest::keyClick(ta(), Qt::Key_Y);
-        } else if (edit == QLatin1String("lines pasted after the first character")) {
-            c.setPosition(1);
-            ta()->setTextCursor(c);
-            ta()->insertPlainText(QStringLiteral("X\nY"));
-        } else if (edit == QLatin1String("text size changed")) {
-            const qint32 preferred = DivivMabo::TailleDuTexte;
-            DivivMabo::TailleDuTexte = preferred + 5;
-            MW()->ApplyTextSize();
-            DivivMabo::TailleDuTexte = preferred;
-            type(QStringLiteral("!"));
-        }
-        QVERIFY(App()->SomeThingHasChanged);
-        QVERIFY(App()->_MenuSave_Action());
-        QVERIFY(boxes.boxes.isEmpty());
-        QCOMPARE(contents(p), saved);
-        // Saved again after one more edit, the breaks written stay as they are.
-        type(QStringLiteral("."));
-        QVERIFY(App()->_MenuSave_Action());
-        QCOMPARE(contents(p), saved + '.');
-    }
-
-    // Undo and Redo give every line break back the form it had, by the user's keys in the
-    // text area (doStep). Most cases end with a character typed at the end and Save, so that
-    // the text is written as the text area holds it even where the undoing took it back to
-    // the file as read.
-    void undoAndRedoGiveALineBreakItsForm_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QByteArray>("saved");
-        const auto row = [](const QString &name, const QByteArray &bytes, QStringList steps, const QByteArray &saved) {
-            steps << QStringLiteral("End") << QStringLiteral("type .") << QStringLiteral("Save");
-            QTest::newRow(qPrintable(name)) << bytes << steps << saved + '.';
-        };
-        const QByteArray mixed("one\ntwo\r\nthree\rfour\xe2\x80\xa9" "five\r\nsix\n");
-        QTest::newRow("Backspace, Undo, typed at the end")
-            << mixed << QStringList{"before four", "Backspace", "Undo", "End", "type Z", "Save"} << mixed + "Z";
-
-        // Each form, between two others; the document's first break is of another form, so
-        // that a break given back as typed would show.
-        const std::pair<QString, QByteArray> forms[] = {
-            {"\\n", "\n"}, {"\\r\\n", "\r\n"}, {"\\r", "\r"}, {"U+2029", "\xe2\x80\xa9"},
-            {"U+FDD0", "\xef\xb7\x90"}, {"U+FDD1", "\xef\xb7\x91"},
-        };
-        for (const auto &[name, form] : forms) {
-            const QByteArray first = form == "\r" ? "\n" : "\r";
-            const QByteArray bytes = "one" + first + "two" + form + "three" + first + "four";
-            const QByteArray joined = "one" + first + "twothree" + first + "four";
-            row(name + ", Backspace, Undo", bytes, {"before three", "Backspace", "Undo"}, bytes);
-            row(name + ", Delete, Undo", bytes, {"after two", "Delete", "Undo"}, bytes);
-            row(name + ", Backspace, Undo, Redo", bytes, {"before three", "Backspace", "Undo", "Redo"}, joined);
-            row(name + ", Backspace, Undo, Redo, Undo", bytes, {"before three", "Backspace", "Undo", "Redo", "Undo"}, bytes);
-            row(name + ", Backspace, Save, Undo", bytes, {"before three", "Backspace", "Save", "Undo"}, bytes);
-        }
-
-        // Several breaks of different forms at once.
-        const QByteArray all("one\ntwo\r\nthree\rfour\xe2\x80\xa9" "five\xef\xb7\x90" "six\xef\xb7\x91" "seven\r\neight");
-        row("a cut across four breaks, Undo", all, {"select wo..si", "Cut", "Undo"}, all);
-        row("a cut across four breaks, Undo, Redo", all, {"select wo..si", "Cut", "Undo", "Redo"},
-            "one\ntx\xef\xb7\x91" "seven\r\neight");
-        row("a cut across four breaks, Undo, Redo, Undo", all, {"select wo..si", "Cut", "Undo", "Redo", "Undo"}, all);
-        row("a cut pasted at the end, both undone", all, {"select wo..si", "Cut", "End", "Paste", "Undo", "Undo"}, all);
-        row("breaks replaced by a typed letter, Undo", all, {"select ree..fi", "type X", "Undo"}, all);
-        row("breaks replaced by Enter, Undo", all, {"select ree..fi", "Enter", "Undo"}, all);
-        row("breaks replaced by Enter, Undo, Redo", all, {"select ree..fi", "Enter", "Undo", "Redo"},
-            "one\ntwo\r\nth\nve\xef\xb7\x90" "six\xef\xb7\x91" "seven\r\neight");
-        row("two joins, two Undos", all, {"before four", "Backspace", "before six", "Backspace", "Undo", "Undo"}, all);
-        row("two joins, two Undos, one Redo", all,
-            {"before four", "Backspace", "before six", "Backspace", "Undo", "Undo", "Redo"},
-            "one\ntwo\r\nthreefour\xe2\x80\xa9" "five\xef\xb7\x90" "six\xef\xb7\x91" "seven\r\neight");
-        row("Backspace, the Edit menu's Undo", mixed, {"before four", "Backspace", "Edit > Undo"}, mixed);
-        row("after an empty line, Backspace, Undo", "one\n\r\ntwo\rthree", {"before two", "Backspace", "Undo"},
-            "one\n\r\ntwo\rthree");
-
-        // A typed break takes the document's first form, undone and redone as well.
-        row("Enter, Undo, Redo", "one\r\ntwo\nthree", {"after tw", "Enter", "Undo", "Redo"}, "one\r\ntw\r\no\nthree");
-        row("Enter, Backspace, Undo", "one\r\ntwo\nthree", {"after tw", "Enter", "Backspace", "Undo"},
-            "one\r\ntw\r\no\nthree");
-        row("Enter after an Undo", "one\rtwo\nthree", {"before three", "Backspace", "Undo", "after tw", "Enter"},
-            "one\rtw\ro\nthree");
-    }
-    void undoAndRedoGiveALineBreakItsForm()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QStringList, steps);
-        QFETCH(QByteArray, saved);
-        const QString p = writeFile(QStringLiteral("undone.txt"), bytes);
-        open(p);
-        focusTheText();
-        for (const QString &step : steps) {
-            doStep(step);
-            if (QTest::currentTestFailed())
-                return;
-        }
-        QVERIFY(boxes.boxes.isEmpty());
-        QCOMPARE(contents(p), saved);
-    }
-
-    // Any edits, every one undone, give back the file as read; all redone, the text as it was
-    // edited. The edits are drawn from a fixed seed: each case is always the same.
-    void everyEditUndoneAndRedone_data()
-    {
-        QTest::addColumn<quint32>("seed");
-        for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
-            QTest::addRow("seed %u", seed) << seed;
-    }
-    void everyEditUndoneAndRedone()
-    {
-        QFETCH(quint32, seed);
-        const QByteArray bytes("one\ntwo\r\n\r\nthree\rfour\xe2\x80\xa9\xe2\x80\xa9" "five\xef\xb7\x90" "six\xef\xb7\x91"
-                               "seven\r\neight\n\rnine");
-        open(writeFile(QStringLiteral("edited.txt"), bytes));
-        focusTheText();
-        QRandomGenerator random(seed);
-        const QStringList edits{"Backspace", "Delete", "Enter", "type x", "Cut", "Paste", "Undo", "Redo", "Edit > Undo"};
-        QStringList steps;
-        const auto run = [&steps](const QString &step) {
-            steps << step;
-            doStep(step);
-        };
-        for (int i = 0; i < 40; ++i) {
-            const int end = ta()->document()->characterCount() - 1;
-            const int from = int(random.bounded(end + 1));
-            const int to = from + int(random.bounded(qMin(end - from, 12) + 1));
-            run(random.bounded(2) ? QStringLiteral("at %1").arg(from) : QStringLiteral("select %1 %2").arg(from).arg(to));
-            run(edits.at(random.bounded(int(edits.size()))));
-        }
-        const auto saveAs = [this](const QString &name) {
-            saveAnswer = path(name);
-            App()->_MenuSaveAs_Action();
-            return contents(path(name));
-        };
-        const auto failed = qScopeGuard([&steps] {
-            if (QTest::currentTestFailed())
-                qWarning("steps: %s", qPrintable(steps.join(QLatin1String(", "))));
-        });
-        while (ta()->document()->isRedoAvailable())
-            run(QStringLiteral("Redo"));
-        const QByteArray edited = saveAs(QStringLiteral("edited-all.txt"));
-        while (ta()->document()->isUndoAvailable())
-            run(QStringLiteral("Undo"));
-        QCOMPARE(saveAs(QStringLiteral("edited-none.txt")), bytes);
-        while (ta()->document()->isRedoAvailable())
-            run(QStringLiteral("Redo"));
-        QCOMPARE(saveAs(QStringLiteral("edited-again.txt")), edited);
-        QVERIFY(boxes.boxes.isEmpty());
-    }
-
-    // A save that does not fit (a file-size limit, as a full disk) leaves the file exactly as
-    // it was, says so, and keeps the document unsaved, so that quitting still asks. In a
-    // folder that refuses new files the document is saved over itself only when the whole
-    // new text fits.
-    void aSaveThatDoesNotFitKeepsTheFile_data()
-    {
-        QTest::addColumn<int>("oldSize");
-        QTest::addColumn<int>("newSize");
-        QTest::addColumn<int>("limit");
-        QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("12,000 bytes, 8 KiB left") << 31 << 12000 << 8192 << false;
-        QTest::newRow("40,000 bytes, 8 KiB left") << 31 << 40000 << 8192 << false;
-        QTest::newRow("over itself, 12,288 bytes over 10,000") << 10000 << 12288 << 11000 << true;
-        QTest::newRow("over itself, 40,000 bytes over 10,000") << 10000 << 40000 << 11000 << true;
-    }
-    void aSaveThatDoesNotFitKeepsTheFile()
-    {
-        QFETCH(int, oldSize);
-        QFETCH(int, newSize);
-        QFETCH(int, limit);
-        QFETCH(bool, readOnlyFolder);
-        const QString folder = path(QStringLiteral("full-%1").arg(QTest::currentDataTag()));
-        const QByteArray old = QByteArray("old line\n").repeated(oldSize / 9 + 1).left(oldSize);
-        const QString p = writeFile(QFileInfo(folder).fileName() + QStringLiteral("/kept.txt"), old);
-        open(p);
-        replaceText(QString::fromLatin1(QByteArray("new line\n").repeated(newSize / 9 + 1).left(newSize)));
-        const auto writable = qScopeGuard([&] {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        });
-        std::optional<FilePermissionsApply> permissions;
-        if (readOnlyFolder) {
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-            permissions.emplace();
-            if (!FilePermissionsApply::hold(folder))
-                QSKIP("File permissions do not hold for this user: nothing refuses the temporary file.");
-        }
-        {
-            FileSizeLimit fileSize(limit);
-            QVERIFY(fileSize.active());
-            QVERIFY(App()->_MenuSave_Action());
-        }
-        permissions.reset();
-
-        QCOMPARE(contents(p), old);
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
-        QCOMPARE(boxes.boxTexts(), QStringList{QStringLiteral("La sauvegarde a échoué.")});
-        QVERIFY(App()->SomeThingHasChanged);
-        QVERIFY(MenuSave()->isVisible());
-        // Quitting asks; Cancel keeps the text, which can still be saved.
-        QVERIFY(App()->DoClose());
-        QCOMPARE(boxes.dialogs.size(), 1);
-        QCOMPARE(runUntilQuit(), -7);
-        QVERIFY(App()->_MenuSave_Action());
-        QCOMPARE(contents(p).size(), qsizetype(newSize));
-        QVERIFY(!App()->SomeThingHasChanged);
     }
 
     // A name in another encoding than UTF-8, as the dialogs show it: the file opens, and

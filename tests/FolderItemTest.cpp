@@ -4,91 +4,18 @@
 // before its first byte is written.
 #include "platform/files/FolderItem.h"
 #include "support/FilePermissions.h"
+#include "support/SaveProbeRun.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList sorted(QStringList names)
-{
-    names.sort();
-    return names;
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return sorted(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
-}
-
-// A save in a process of its own (SaveProbe), run as the given arguments say.
-void startProbe(QProcess &probe, const QStringList &arguments, bool asNobody = false)
-{
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/SaveProbe");
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (asNobody)
-        probe.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=nobody"),
-                                                           QStringLiteral("--regid=nogroup"),
-                                                           QStringLiteral("--clear-groups"), program}
-                                                   + arguments);
-    else
-        probe.start(program, arguments);
-}
-
-// Waits, with a generous deadline, until the probe has said it stopped at its first write.
-bool stoppedAtFirstWrite(QProcess &probe)
-{
-    const QDeadlineTimer deadline(60000);
-    QByteArray said;
-    while (!said.contains("stopped\n")) {
-        if (deadline.hasExpired() || probe.state() == QProcess::NotRunning)
-            return false;
-        probe.waitForReadyRead(100);
-        said += probe.readAllStandardOutput();
-    }
-    return true;
-}
-
-void killProbe(QProcess &probe)
-{
-    if (probe.state() != QProcess::NotRunning) {
-        ::kill(pid_t(probe.processId()), SIGKILL);
-        probe.waitForFinished(60000);
-    }
-}
-
-// Runs a command, true when it ends with 0; its output goes to the test's log.
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
-    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok)
-        qWarning().noquote() << program << arguments.join(u' ') << "failed:" << p.readAll();
-    return ok;
-}
-} // namespace
+using namespace SaveProbeRun;
 
 class FolderItemTest : public QObject {
     Q_OBJECT
@@ -230,7 +157,7 @@ private Q_SLOTS:
         QStringList arguments{target, QStringLiteral("100")};
         if (inPlaceFallback)
             arguments << QStringLiteral("in-place");
-        startProbe(probe, arguments, root);
+        startProbe(probe, arguments, root ? QStringLiteral("nobody") : QString());
         QVERIFY(probe.waitForFinished(60000));
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QCOMPARE(probe.exitCode(), 0);
@@ -292,21 +219,10 @@ private Q_SLOTS:
             QSKIP("Mounting a file system image (ext2, without fallocate) needs root.");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString image = dir.filePath(QStringLiteral("ext2.img"));
-        const QString mountPoint = dir.filePath(QStringLiteral("mounted"));
-        QVERIFY(QDir().mkdir(mountPoint));
-        {
-            QFile f(image);
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(4 * 1024 * 1024));
-        }
-        QVERIFY(run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
-                                                  QStringLiteral("1024"), image}));
-        if (!run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint}))
+        Ext2Image ext2(dir.path(), 4 * 1024 * 1024, 1024);
+        if (!ext2.mounted())
             QSKIP("The ext2 image could not be mounted (no loop device here?).");
-        const auto unmounted = qScopeGuard([&] {
-            if (!run(QStringLiteral("umount"), {mountPoint}))
-                run(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint});
-        });
+        const QString mountPoint = ext2.mountPoint();
         const QString folder = mountPoint + QStringLiteral("/read-only");
         QVERIFY(QDir().mkdir(folder));
         const QString target = folder + QStringLiteral("/kept.txt");

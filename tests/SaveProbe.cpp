@@ -1,10 +1,11 @@
 // One save of a file, as the application makes it, in a process of its own: for the tests
 // that need the save to be another user's, or to be caught in the middle.
-//   SaveProbe PATH SIZE [in-place] [stop-at-first-write]
+//   SaveProbe PATH SIZE [document] [in-place] [stop-at-first-write]
 // writes SIZE bytes of text over PATH and prints the write's error code (0 when it
-// succeeded). in-place: a folder that refuses the temporary copy has the file written over
-// itself; root's pass over permissions is given up, so that a read-only folder refuses it
-// as it refuses an ordinary user. stop-at-first-write: the process stops as it is about to
+// succeeded). document: saved as the application saves a document, which a folder that
+// refuses the temporary copy has written over itself. in-place: the same, and root's pass
+// over permissions is given up, so that a read-only folder refuses it as it refuses an
+// ordinary user. stop-at-first-write: the process stops as it is about to
 // write the first byte to the file (the temporary copy made and locked, or the room
 // reserved in place), prints "stopped" and waits there to be killed.
 #include "platform/files/FolderItem.h"
@@ -66,9 +67,11 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
+    bool document = false;
     bool inPlace = false;
     bool stop = false;
     for (int i = 3; i < argc; ++i) {
+        document = document || std::strcmp(argv[i], "document") == 0;
         inPlace = inPlace || std::strcmp(argv[i], "in-place") == 0;
         stop = stop || std::strcmp(argv[i], "stop-at-first-write") == 0;
     }
@@ -80,7 +83,7 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (stop && !stopAtFirstWrite())
         return 3;
-    file.WriteAll(data, inPlace);
+    file.WriteAll(data, document || inPlace);
     std::printf("%d\n", file.LastErrorCode);
     return 0;
 }

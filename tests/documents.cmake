@@ -1,5 +1,8 @@
 # The document's Open, Save, Save As and the question on closing; the recent-files submenu.
 velantoris_add_test(DocumentsTest SOURCES DocumentsTest.cpp)
+# The line breaks kept through edits, Undo and Redo; the saves that fail.
+velantoris_add_test(DocumentLineBreaksTest SOURCES DocumentLineBreaksTest.cpp)
+velantoris_add_test(SaveFailuresTest SOURCES SaveFailuresTest.cpp)
 velantoris_add_test(RecentFilesTest SOURCES RecentFilesTest.cpp)
 
 # Writes killed at random moments: a probe that forks the writer and kills it; and one save
@@ -11,3 +14,11 @@ target_link_libraries(SaveProbe PRIVATE velantoris_core)
 target_include_directories(SaveProbe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 velantoris_add_test(FolderItemTest SOURCES FolderItemTest.cpp)
 add_dependencies(FolderItemTest WriteLoopProbe SaveProbe)
+
+# Saves on a desktop shared with others: room for this user only, other users' files, their
+# links and attributes, and file systems without locks (a library that makes flock fail,
+# put before the C library's in the save's process).
+add_library(NoLockShim MODULE NoLockShim.cpp)
+set_target_properties(NoLockShim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+velantoris_add_test(WholeFileWriterTest SOURCES WholeFileWriterTest.cpp)
+add_dependencies(WholeFileWriterTest SaveProbe NoLockShim)

@@ -2,3 +2,5 @@
 # long paragraph open while idle and reading (its own sound server).
 velantoris_add_test(TextAreaTest SOURCES TextAreaTest.cpp)
 velantoris_add_test(LongParagraphTest SOURCES LongParagraphTest.cpp)
+# A paragraph too tall for Qt's text layout, shown, opened and saved back.
+velantoris_add_test(TallParagraphTest SOURCES TallParagraphTest.cpp)

@@ -46,23 +46,11 @@ public:
 
     // The whole content; nothing when the file cannot be read (LastErrorCode says why).
     std::optional<QByteArray> ReadAll();
-    // Replaces the whole file: written to a temporary copy beside it (every write checked,
-    // then synced to the disk) and put in place only when all of it was written, so a
-    // failure (a full disk, a file-size limit) leaves the old file as it was. A file the
-    // user may not write is not replaced (AccessDenied). With inPlaceFallback, a file whose
-    // folder refuses the copy (a read-only folder holding a writable file) is written in
-    // place instead, once the room for the whole new content is reserved: a full disk
-    // refuses before any byte is changed. Only a crash in the middle of that road can tear
-    // the file. Copies that killed writes of the file left are removed first.
+    // Replaces the whole file, or leaves it as it was (WholeFileWriter says how); with
+    // inPlaceFallback a file whose folder refuses new files is written over itself.
     bool WriteAll(const QByteArray &data, bool inPlaceFallback = false);
-    // Removes the temporary copies that writes of this file left when the process was
-    // killed before putting them in place: ".NAME.velantoris-save." and six letters, and
-    // not locked by a write under way. Nothing else is touched.
+    // Removes the temporary copies that killed writes of this file left.
     void RemoveTemporaryLeftovers() const;
-
-    // Makes a write past the process's file-size limit fail, as on a full disk, instead of
-    // ending the process; called once, first thing at start-up.
-    static void FailWritesPastSizeLimit();
 
     // The code for a system error number of a failed open, read or write.
     static int ErrorCodeFor(int systemError);
@@ -71,7 +59,6 @@ public:
 
 private:
     static FolderItem fromNative(const QByteArray &native);
-    bool writeInPlace(const QByteArray &data);
 
     QString m_path;
     QByteArray m_native;
