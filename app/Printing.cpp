@@ -17,8 +17,7 @@
 #include "platform/system/Exceptions.h"
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/system/NumberFormat.h"
-#include "platform/print/PageSetupDialogSeam.h"
-#include "platform/print/PrintDialogSeam.h"
+#include "platform/print/PrinterDialogSeam.h"
 #include "platform/print/PrintServerSnapshot.h"
 #include "platform/print/PrinterGraphics.h"
 
