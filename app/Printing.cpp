@@ -18,6 +18,7 @@
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/system/NumberFormat.h"
 #include "platform/print/PrinterDialogSeam.h"
+#include "platform/print/PrintJob.h"
 #include "platform/print/PrintServerSnapshot.h"
 #include "platform/print/PrinterGraphics.h"
 
@@ -28,6 +29,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <utility>
 
 namespace Velantoris {
 
@@ -39,6 +41,28 @@ void showNoPrinter()
 {
     MessageBoxSeam::MsgBox(QStringLiteral("Désolé, pas d'accès à une imprimante"), MessageBoxSeam::IconNote,
                            DivivBasic::Warning + QStringLiteral(" !"));
+}
+
+// The print queue shows a job under its title: the document's name, as desktop applications
+// give it, or the window's title for a text that no file holds.
+QString jobTitle()
+{
+    return DivivMabo::CurrentFolderItem ? DivivMabo::CurrentFileName : notNil(::MW())->windowTitle();
+}
+
+// A document that the print server refused, or never got, is said once the server answered.
+void reportRefusal(const PrintServerSnapshot &server, QObject *context, const QPrinter &printer)
+{
+    auto said = std::make_shared<bool>(false);
+    const auto once = [said] {
+        if (!std::exchange(*said, true))
+            showNoPrinter();
+    };
+    for (const std::shared_ptr<PrintJob> &job : server.jobs())
+        job->whenRefused(context, once);
+    // Printing to a queue that handed nothing over: Qt found no printer to send it to.
+    if (server.jobs().empty() && printer.outputFormat() == QPrinter::NativeFormat)
+        once();
 }
 
 QPageLayout::Orientation orientationFor(qint32 orientation)
@@ -231,6 +255,7 @@ void App::DoPrint()
         return showNoPrinter();
     const PrintServerSnapshot::InForce answers(server);
     PtrSp->setPageOrientation(orientationFor(Orientation));
+    PtrSp->setDocName(jobTitle());
     if (!PrintDialogSeam::Show(*PtrSp))
         return showNoPrinter();
     PrinterGraphics g(*PtrSp);
@@ -279,6 +304,7 @@ void App::DoPrint()
     }
     NewPage(g, pageNumber, 25);
     g.Finish();
+    reportRefusal(*server, this, *PtrSp);
 }
 
 void App::NewPage(PrinterGraphics &g, qint32 &pageNumber, qint32 bottom)

@@ -16,6 +16,7 @@
 #include "platform/print/PrinterDialogSeam.h"
 #include "platform/print/PrintServerSnapshot.h"
 #include "support/EventLoopStopMeter.h"
+#include "support/NamedDocument.h"
 #include "support/RealPrintDialog.h"
 
 #include <QAction>
@@ -95,9 +96,12 @@ int child(int argc, char **argv, const QString &command, const QString &when, pi
         return 1;
     }
     const QString title = QStringLiteral("velantoris-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-    App()->PtrSp->setDocName(title);
-    MW()->TA()->setPlainText(QStringLiteral("Printed while the print server was stopped"));
-    App()->SomeThingHasChanged = false;
+    // The job's title, the document's name, names the file that the queue writes.
+    const NamedDocument document(title + QStringLiteral(".txt"), QStringLiteral("Printed while the print server was stopped"));
+    if (!document.isOpen()) {
+        report(QStringLiteral("error"), QStringLiteral("the document could not be made"));
+        return 1;
+    }
 
     // The real dialogs, made where the application makes them, once the server stopped.
     RealPrintDialog printDialog;
