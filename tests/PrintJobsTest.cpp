@@ -331,7 +331,9 @@ private Q_SLOTS:
                 figures.insert(line.left(space), line.mid(space + 1));
         }
         QVERIFY2(process.exitCode() == 0, qPrintable(figures.value(QStringLiteral("error")) + err));
-        QVERIFY2(written.isEmpty(), qPrintable(QStringLiteral("asked on the terminal: ") + QString::fromLocal8Bit(written)));
+        // The print library asks on its standard error and reads the answer from the terminal.
+        QVERIFY2(written.isEmpty() && !err.contains(QStringLiteral("Password")),
+                 qPrintable(QStringLiteral("asked on the terminal: ") + QString::fromLocal8Bit(written) + err));
         QCOMPARE(figures.value(QStringLiteral("printed")), QStringLiteral("yes"));
         // Said once, and not left waiting for the server.
         QCOMPARE(figures.value(QStringLiteral("boxes")), box);

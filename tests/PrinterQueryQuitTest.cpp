@@ -2,10 +2,12 @@
 // setup, and its answer coming after the application object is gone: the question's thread
 // must then find nothing of Qt's gone under it (it used to go on making a printer in Qt's
 // print plug-in, whose objects the application's end had deleted, and to destroy it on its
-// own thread). The child process must end normally; run under a sanitizer build, nothing
-// may be reported either.
+// own thread, so that the process often aborted as it ended: "free(): invalid pointer").
+// The child process must end normally, round after round; run under a sanitizer build,
+// nothing may be reported either.
 #include "app/App.h"
 #include "app/StartUp.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/SilentLocalServer.h"
 
 #include <QElapsedTimer>
@@ -43,6 +45,7 @@ int child(int argc, char **argv)
 {
     {
         Velantoris::App app(argc, argv);
+        MessageBoxRecorder boxes;
         Velantoris::StartUpRoutine(app);
         app.Event_Open();
         // The question of the page setup is asked once the event loop runs.
@@ -56,12 +59,11 @@ int child(int argc, char **argv)
         app.exec();
     }
     say("gone");
-    // The server answers now; its answer reaches the question's thread while the process
-    // goes on without an application object, as it does in its last moments.
+    // The server answers now, and the process ends as a quit ends it: its answer reaches the
+    // question's thread while the process's last moments run (the libraries' own ends).
     if (!lineFromParent(30000))
         say("error no word from the test");
-    ::usleep(1500 * 1000);
-    say("ended");
+    say("ending");
     return 0;
 }
 
@@ -71,6 +73,14 @@ class PrinterQueryQuitTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void aLateAnswerAfterTheApplicationEnded_data()
+    {
+        // The fault showed in most rounds, not in every one.
+        QTest::addColumn<int>("round");
+        for (int round = 1; round <= 6; ++round)
+            QTest::addRow("round %d", round) << round;
+    }
+
     void aLateAnswerAfterTheApplicationEnded()
     {
         SilentLocalServer silent;
@@ -104,7 +114,7 @@ private Q_SLOTS:
                                 .arg(process.exitStatus() == QProcess::NormalExit ? "exited" : "killed by a signal")
                                 .arg(process.exitCode())
                             + err));
-        QVERIFY2(out.contains("gone\n") && out.contains("ended\n") && !out.contains("error"), out.constData());
+        QVERIFY2(out.contains("gone\n") && out.contains("ending\n") && !out.contains("error"), out.constData());
         QVERIFY2(!err.contains(QStringLiteral("Sanitizer")), qPrintable(err));
     }
 };

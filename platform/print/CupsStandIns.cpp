@@ -84,8 +84,8 @@ const std::array<StandIn, 4> &standIns()
 
 // Functions of the library that send nothing to the server: they read what they are given,
 // the process's settings, or (httpGetHostname without a connection) the host's own name.
-constexpr std::array<std::string_view, 17> kLocal{
-    "cupsAddOption", "cupsCopyDest", "cupsFreeDests", "cupsFreeOptions", "cupsGetDest",
+constexpr std::array<std::string_view, 18> kLocal{
+    "cupsAddOption", "cupsCopyDest", "cupsFreeDests", "cupsFreeJobs", "cupsFreeOptions", "cupsGetDest",
     "cupsGetOption", "cupsLastError", "cupsLastErrorString", "cupsMarkOptions", "cupsParseOptions",
     "cupsServer", "cupsSetPasswordCB", "cupsSetPasswordCB2", "cupsSetUser", "cupsTempFd",
     "cupsUser", "httpGetHostname",
