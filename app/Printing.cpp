@@ -1,13 +1,15 @@
 // Page setup and printing: one printer object keeps the page setup for the whole run; the
 // document is printed line by line at 24 points with a centred "Page n" at every page's
 // foot. Everything is measured in points, so the layout is the same on every printer.
-// The printer object is never made on the GUI thread: making one asks the print server,
-// which may take minutes to answer or never answer. Start-up takes fixed sizes at once and
-// the default page setup once the server made it. Qt's page-setup and print dialogs ask the
-// server again, on the thread that shows them: so before either is shown, the server is
-// asked afresh on a thread of its own, and the dialog, and the printing after it, are
-// answered from that. Page Setup and Print wait for the server a bounded time, the window
-// still drawn, and say there is no printer when it does not answer.
+// Making the printer object asks the print server, which may take minutes to answer or never
+// answer: start-up takes fixed sizes at once, and the default page setup once the server
+// answered on a thread of its own (the printer is then made from that answer). Qt's
+// page-setup and print dialogs ask the server again, on the thread that shows them: so
+// before either is shown, the server is asked afresh on a thread of its own, and the
+// dialog, and the printing after it, are answered from that. Page Setup and Print wait for
+// the server a bounded time, the window still drawn, and say there is no printer when it
+// does not answer. The job goes to the server under the document's name; a job it refuses
+// is said with the same message once it answered.
 #include "app/App.h"
 
 #include "app/DivivMabo.h"
