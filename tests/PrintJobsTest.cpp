@@ -16,10 +16,11 @@
 #include "platform/print/PrinterDialogSeam.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/NamedDocument.h"
+#include "support/PrivatePrintServer.h"
 #include "support/RealPrintDialog.h"
+#include "support/WatchedChild.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -58,11 +59,7 @@ const char *const kPasswordPolicy = R"(<Policy password>
   </Limit>
 </Policy>)";
 
-void report(const QString &name, const QString &value)
-{
-    std::printf("%s %s\n", qPrintable(name), qPrintable(value));
-    std::fflush(stdout);
-}
+const auto report = WatchedChild::report;
 
 // The child: starts the application, opens the document (or types an unsaved text), prints
 // it on the queue through the real print dialog and reports what the user was told.
@@ -169,76 +166,32 @@ class PrintJobsTest : public QObject {
     Q_OBJECT
 
 private:
-    QString m_socket;
-    QString m_folder;
-    QString m_pdfFolder;
-    pid_t m_server = 0;
+    PrivatePrintServer m_server;
 
-    QString lp(const QString &program, const QStringList &arguments) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CUPS_SERVER"), m_socket);
-        p.setProcessEnvironment(env);
-        p.start(program, arguments);
-        p.waitForFinished(30000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-
-    static QString runScript(const QString &commands, const QStringList &arguments = {},
-                             const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-    {
-        QProcess shell;
-        shell.setProcessEnvironment(env);
-        shell.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        shell.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"),
-                                                        QStringLiteral("source \"$0\"; ") + commands,
-                                                        QStringLiteral(PRINT_SERVER_SCRIPT)}
-                                                + arguments);
-        shell.waitForFinished(60000);
-        return QString::fromLocal8Bit(shell.readAllStandardOutput());
-    }
-
-    QStringList pdfs() const { return QDir(m_pdfFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
+    QStringList pdfs() const { return QDir(m_server.pdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         if (::geteuid() != 0)
             QSKIP("No private print server: it needs root (see scripts/print-server.sh)");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELANTORIS_CUPSD_CONF_EXTRA"), QString::fromLatin1(kPasswordPolicy));
         // A client on the server's socket would otherwise be taken for the user it runs as.
-        env.insert(QStringLiteral("VELANTORIS_CUPS_FILES_CONF_EXTRA"), QStringLiteral("PeerCred Off"));
-        const QStringList lines = runScript(QStringLiteral(
-            "unset CUPS_SERVER VELANTORIS_PDF_DIR; velantoris_start_print_server >&2; "
-            "echo \"$CUPS_SERVER\"; echo \"$velantoris_started_cups\"; echo \"$VELANTORIS_PDF_DIR\""), {}, env).split(u'\n');
-        QVERIFY2(lines.size() >= 3 && !lines[2].isEmpty(), "the private print server did not start");
-        m_socket = lines[0];
-        m_folder = lines[1];
-        m_pdfFolder = lines[2];
-        QFile pid(QDir(m_folder).filePath(QStringLiteral("cupsd.pid")));
-        QVERIFY(pid.open(QIODevice::ReadOnly));
-        m_server = pid_t(pid.readAll().trimmed().toInt());
-        QVERIFY(m_server > 0);
+        QVERIFY2(m_server.start(QString::fromLatin1(kPasswordPolicy), QStringLiteral("PeerCred Off")),
+                 "the private print server did not start");
         // Two more queues like the PDF one: one that refuses jobs, one that wants a password.
-        const QString device = lp(QStringLiteral("lpstat"), {QStringLiteral("-v"), QStringLiteral("PDF")})
-                                   .section(QStringLiteral(": "), 1).trimmed();
-        QVERIFY(!device.isEmpty());
-        for (const QString &queue : {QStringLiteral("Refusing"), QStringLiteral("Locked")})
-            lp(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"), device,
-                                           QStringLiteral("-m"), QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")});
-        lp(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Locked"), QStringLiteral("-o"),
+        QVERIFY(m_server.addQueueLikePdf(QStringLiteral("Refusing")));
+        QVERIFY(m_server.addQueueLikePdf(QStringLiteral("Locked")));
+        m_server.run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Locked"), QStringLiteral("-o"),
                                        QStringLiteral("printer-op-policy=password")});
-        lp(QStringLiteral("cupsreject"), {QStringLiteral("Refusing")});
-        const QString accepting = lp(QStringLiteral("lpstat"), {QStringLiteral("-a")});
+        m_server.run(QStringLiteral("cupsreject"), {QStringLiteral("Refusing")});
+        const QString accepting = m_server.run(QStringLiteral("lpstat"), {QStringLiteral("-a")});
         QVERIFY2(accepting.contains(QStringLiteral("Refusing not accepting")), qPrintable(accepting));
         QVERIFY2(accepting.contains(QStringLiteral("Locked accepting")), qPrintable(accepting));
         // The print command of the system is refused there without a password (asked of
         // nobody: it has no terminal).
         QProcess print;
         QProcessEnvironment lpEnv = QProcessEnvironment::systemEnvironment();
-        lpEnv.insert(QStringLiteral("CUPS_SERVER"), m_socket);
+        lpEnv.insert(QStringLiteral("CUPS_SERVER"), m_server.socket());
         print.setProcessEnvironment(lpEnv);
         print.setChildProcessModifier([] { ::setsid(); });
         print.start(QStringLiteral("lp"), {QStringLiteral("-d"), QStringLiteral("Locked"), QCoreApplication::applicationFilePath()});
@@ -246,13 +199,7 @@ private Q_SLOTS:
         QVERIFY2(print.exitCode() != 0, "the queue that asks for a password took a job without one");
     }
 
-    void cleanupTestCase()
-    {
-        if (m_server > 0) {
-            ::kill(m_server, SIGCONT);
-            runScript(QStringLiteral("velantoris_started_cups=\"$1\"; velantoris_stop_print_server"), {m_folder});
-        }
-    }
+    void cleanupTestCase() { m_server.stop(); }
 
     void printing_data()
     {
@@ -286,51 +233,27 @@ private Q_SLOTS:
         QVERIFY(temporary.isValid() && runtime.isValid());
         QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CUPS_SERVER"), m_socket);
+        env.insert(QStringLiteral("CUPS_SERVER"), m_server.socket());
         env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/velantoris-no-server"));
         env.insert(QStringLiteral("TMPDIR"), temporary.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        QProcess process;
+        WatchedChild child;
+        QProcess &process = child.process;
         process.setProcessEnvironment(env);
         process.setChildProcessModifier([&terminal] { terminal.adoptInChild(); });
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--child"), queue, document, quitOnTheWay ? QStringLiteral("1") : QStringLiteral("0"),
-                       QString::number(m_server)});
+                       QString::number(m_server.pid())});
         QVERIFY(process.waitForStarted());
         process.closeWriteChannel();
-        QByteArray out;
-        QElapsedTimer sinceCommand;
-        connect(&process, &QProcess::readyReadStandardOutput, this, [&] {
-            out += process.readAllStandardOutput();
-            if (!sinceCommand.isValid() && out.contains("command "))
-                sinceCommand.start();
-        });
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                terminal.read();
-                return process.state() == QProcess::NotRunning
-                    || (sinceCommand.isValid() && sinceCommand.elapsed() > kWatchdogMs);
-            },
-            kStartBoundMs + kWatchdogMs);
-        const bool hung = process.state() != QProcess::NotRunning;
-        if (hung) {
-            process.kill();
-            process.waitForFinished();
-        }
-        ::kill(m_server, SIGCONT);
+        const bool ended = child.run("command ", kStartBoundMs, kWatchdogMs, [&] { terminal.read(); });
+        ::kill(m_server.pid(), SIGCONT);
         const QByteArray written = terminal.read();
-        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-        QVERIFY2(ended && !hung, qPrintable(QStringLiteral("the application hung; on its terminal: ")
-                                             + QString::fromLocal8Bit(written) + QStringLiteral("\nits log:\n") + err));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        out += process.readAllStandardOutput();
-        QHash<QString, QString> figures;
-        for (const QString &line : QString::fromLocal8Bit(out).split(u'\n')) {
-            const qsizetype space = line.indexOf(u' ');
-            if (space > 0)
-                figures.insert(line.left(space), line.mid(space + 1));
-        }
-        QVERIFY2(process.exitCode() == 0, qPrintable(figures.value(QStringLiteral("error")) + err));
+        const QString &err = child.log;
+        const QHash<QString, QString> &figures = child.figures;
+        QVERIFY2(ended, qPrintable(QStringLiteral("the application hung; on its terminal: ")
+                                   + QString::fromLocal8Bit(written) + QStringLiteral("\nits log:\n") + err));
+        QVERIFY2(child.endedWell(), qPrintable(figures.value(QStringLiteral("error")) + err));
         // The print library asks on its standard error and reads the answer from the terminal.
         QVERIFY2(written.isEmpty() && !err.contains(QStringLiteral("Password")),
                  qPrintable(QStringLiteral("asked on the terminal: ") + QString::fromLocal8Bit(written) + err));
@@ -344,7 +267,7 @@ private Q_SLOTS:
         if (!pdfName.isEmpty()) {
             QVERIFY(figures.value(QStringLiteral("window-title")).startsWith(QStringLiteral("Velantoris")));
             // The queue names its PDF after the job's title.
-            QTRY_VERIFY2_WITH_TIMEOUT(!QDir(m_pdfFolder).entryList({pdfName + QStringLiteral("*.pdf")}, QDir::Files).isEmpty(),
+            QTRY_VERIFY2_WITH_TIMEOUT(!QDir(m_server.pdfFolder()).entryList({pdfName + QStringLiteral("*.pdf")}, QDir::Files).isEmpty(),
                                       qPrintable(pdfs().join(u' ')), 60000);
         }
     }

@@ -17,7 +17,9 @@
 #include "platform/print/PrintServerSnapshot.h"
 #include "support/EventLoopStopMeter.h"
 #include "support/NamedDocument.h"
+#include "support/PrivatePrintServer.h"
 #include "support/RealPrintDialog.h"
+#include "support/WatchedChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,11 +51,7 @@ constexpr int kStartBoundMs = 30000;
 
 const QString NoPrinter = QStringLiteral("Désolé, pas d'accès à une imprimante");
 
-void report(const QString &name, const QString &value)
-{
-    std::printf("%s %s\n", qPrintable(name), qPrintable(value));
-    std::fflush(stdout);
-}
+const auto report = WatchedChild::report;
 
 // Notes when the first of Qt's page-setup or print dialogs is shown.
 class DialogWatch : public QObject {
@@ -170,69 +168,19 @@ class PrintServerStopsTest : public QObject {
     Q_OBJECT
 
 private:
-    QString m_socket;
-    QString m_folder;
-    QString m_pdfFolder;
-    pid_t m_server = 0;
-
-    // Runs a command of the print system on the test's server; its output.
-    QString lp(const QString &program, const QStringList &arguments) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CUPS_SERVER"), m_socket);
-        p.setProcessEnvironment(env);
-        p.start(program, arguments);
-        p.waitForFinished(30000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-
-    // Runs the print server script's function in a shell of its own.
-    static QString runScript(const QString &commands, const QStringList &arguments = {})
-    {
-        QProcess shell;
-        shell.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        shell.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"),
-                                                        QStringLiteral("source \"$0\"; ") + commands,
-                                                        QStringLiteral(PRINT_SERVER_SCRIPT)}
-                                                + arguments);
-        shell.waitForFinished(60000);
-        return QString::fromLocal8Bit(shell.readAllStandardOutput());
-    }
+    PrivatePrintServer m_server;
 
 private Q_SLOTS:
     void initTestCase()
     {
         if (::geteuid() != 0)
             QSKIP("No private print server: it needs root (see scripts/print-server.sh)");
-        const QStringList lines = runScript(QStringLiteral(
-            "unset CUPS_SERVER VELANTORIS_PDF_DIR; velantoris_start_print_server >&2; "
-            "echo \"$CUPS_SERVER\"; echo \"$velantoris_started_cups\"; echo \"$VELANTORIS_PDF_DIR\"")).split(u'\n');
-        QVERIFY2(lines.size() >= 3 && !lines[2].isEmpty(), "the private print server did not start");
-        m_socket = lines[0];
-        m_folder = lines[1];
-        m_pdfFolder = lines[2];
-        QFile pid(QDir(m_folder).filePath(QStringLiteral("cupsd.pid")));
-        QVERIFY(pid.open(QIODevice::ReadOnly));
-        m_server = pid_t(pid.readAll().trimmed().toInt());
-        QVERIFY(m_server > 0);
+        QVERIFY2(m_server.start(), "the private print server did not start");
         // A second queue like the first, whose page description no dialog took beforehand.
-        const QString device = lp(QStringLiteral("lpstat"), {QStringLiteral("-v"), QStringLiteral("PDF")})
-                                   .section(QStringLiteral(": "), 1).trimmed();
-        QVERIFY(!device.isEmpty());
-        lp(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Second"), QStringLiteral("-E"),
-                                       QStringLiteral("-v"), device, QStringLiteral("-m"),
-                                       QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")});
-        QVERIFY(lp(QStringLiteral("lpstat"), {QStringLiteral("-p")}).contains(QStringLiteral("Second")));
+        QVERIFY(m_server.addQueueLikePdf(QStringLiteral("Second")));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_server > 0) {
-            ::kill(m_server, SIGCONT);
-            runScript(QStringLiteral("velantoris_started_cups=\"$1\"; velantoris_stop_print_server"), {m_folder});
-        }
-    }
+    void cleanupTestCase() { m_server.stop(); }
 
     void answersInTime_data()
     {
@@ -259,50 +207,24 @@ private Q_SLOTS:
         QFETCH(QString, box);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CUPS_SERVER"), m_socket);
+        env.insert(QStringLiteral("CUPS_SERVER"), m_server.socket());
         env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/velantoris-no-server"));
         // The preferences file that Page Setup rewrites (and syncs) lives in memory where it
         // can: the time a busy disk takes is not the print server's.
         QTemporaryDir config(QStringLiteral("/dev/shm/velantoris-config-XXXXXX"));
         if (config.isValid())
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--child"), command, when, QString::number(m_server)});
+        WatchedChild child;
+        child.process.setProcessEnvironment(env);
+        child.process.start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--child"), command, when, QString::number(m_server.pid())});
         // The start on a server that answers takes a moment; the command then, at most the
         // watchdog's time.
-        QByteArray out;
-        QElapsedTimer sinceCommand;
-        connect(&process, &QProcess::readyReadStandardOutput, this, [&] {
-            out += process.readAllStandardOutput();
-            if (!sinceCommand.isValid() && out.contains("command "))
-                sinceCommand.start();
-        });
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                return process.state() == QProcess::NotRunning
-                    || (sinceCommand.isValid() && sinceCommand.elapsed() > kWatchdogMs);
-            },
-            kStartBoundMs + kWatchdogMs);
-        const bool hung = process.state() != QProcess::NotRunning;
-        if (hung) {
-            process.kill();
-            process.waitForFinished();
-        }
-        ::kill(m_server, SIGCONT);
-        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-        QVERIFY2(ended && !hung, qPrintable(QStringLiteral("the application hung; its log:\n") + err));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        out += process.readAllStandardOutput();
-        QHash<QString, QString> figures;
-        for (const QString &line : QString::fromLocal8Bit(out).split(u'\n')) {
-            const qsizetype space = line.indexOf(u' ');
-            if (space > 0)
-                figures.insert(line.left(space), line.mid(space + 1));
-        }
-        QVERIFY2(process.exitCode() == 0, qPrintable(figures.value(QStringLiteral("error")) + err));
+        const bool ended = child.run("command ", kStartBoundMs, kWatchdogMs);
+        ::kill(m_server.pid(), SIGCONT);
+        const QHash<QString, QString> &figures = child.figures;
+        QVERIFY2(ended, qPrintable(QStringLiteral("the application hung; its log:\n") + child.log));
+        QVERIFY2(child.endedWell(), qPrintable(figures.value(QStringLiteral("error")) + child.log));
         qInfo("dialog or message after %s ms; longest stop of the event loop %s ms (of which work %s ms)",
               qPrintable(figures.value(QStringLiteral("answer-ms"))),
               qPrintable(figures.value(QStringLiteral("longest-stop-ms"))),
@@ -324,7 +246,7 @@ private Q_SLOTS:
         const QString printed = figures.value(QStringLiteral("printed"));
         QCOMPARE(!printed.isEmpty(), command != u"page-setup" && when == u"after");
         if (!printed.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_pdfFolder).entryList({printed + QStringLiteral("*.pdf")}, QDir::Files).isEmpty(),
+            QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_server.pdfFolder()).entryList({printed + QStringLiteral("*.pdf")}, QDir::Files).isEmpty(),
                                      60000);
     }
 };
