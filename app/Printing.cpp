@@ -1,13 +1,15 @@
 // Page setup and printing: one printer object keeps the page setup for the whole run; the
 // document is printed line by line at 24 points with a centred "Page n" at every page's
 // foot. Everything is measured in points, so the layout is the same on every printer.
-// The printer object is never made on the GUI thread: making one asks the print server,
-// which may take minutes to answer or never answer. Start-up takes fixed sizes at once and
-// the default page setup once the server made it. Qt's page-setup and print dialogs ask the
-// server again, on the thread that shows them: so before either is shown, the server is
-// asked afresh on a thread of its own, and the dialog, and the printing after it, are
-// answered from that. Page Setup and Print wait for the server a bounded time, the window
-// still drawn, and say there is no printer when it does not answer.
+// Making the printer object asks the print server, which may take minutes to answer or never
+// answer: start-up takes fixed sizes at once, and the default page setup once the server
+// answered on a thread of its own (the printer is then made from that answer). Qt's
+// page-setup and print dialogs ask the server again, on the thread that shows them: so
+// before either is shown, the server is asked afresh on a thread of its own, and the
+// dialog, and the printing after it, are answered from that. Page Setup and Print wait for
+// the server a bounded time, the window still drawn, and say there is no printer when it
+// does not answer. The job goes to the server under the document's name; a job it refuses
+// is said with the same message once it answered.
 #include "app/App.h"
 
 #include "app/DivivMabo.h"
@@ -17,8 +19,8 @@
 #include "platform/system/Exceptions.h"
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/system/NumberFormat.h"
-#include "platform/print/PageSetupDialogSeam.h"
-#include "platform/print/PrintDialogSeam.h"
+#include "platform/print/PrinterDialogSeam.h"
+#include "platform/print/PrintJob.h"
 #include "platform/print/PrintServerSnapshot.h"
 #include "platform/print/PrinterGraphics.h"
 
@@ -29,6 +31,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <utility>
 
 namespace Velantoris {
 
@@ -40,6 +43,28 @@ void showNoPrinter()
 {
     MessageBoxSeam::MsgBox(QStringLiteral("Désolé, pas d'accès à une imprimante"), MessageBoxSeam::IconNote,
                            DivivBasic::Warning + QStringLiteral(" !"));
+}
+
+// The print queue shows a job under its title: the document's name, as desktop applications
+// give it, or the window's title for a text that no file holds.
+QString jobTitle()
+{
+    return DivivMabo::CurrentFolderItem ? DivivMabo::CurrentFileName : notNil(::MW())->windowTitle();
+}
+
+// A document that the print server refused, or never got, is said once the server answered.
+void reportRefusal(const PrintServerSnapshot &server, QObject *context, const QPrinter &printer)
+{
+    auto said = std::make_shared<bool>(false);
+    const auto once = [said] {
+        if (!std::exchange(*said, true))
+            showNoPrinter();
+    };
+    for (const std::shared_ptr<PrintJob> &job : server.jobs())
+        job->whenRefused(context, once);
+    // Printing to a queue that handed nothing over: Qt found no printer to send it to.
+    if (server.jobs().empty() && printer.outputFormat() == QPrinter::NativeFormat)
+        once();
 }
 
 QPageLayout::Orientation orientationFor(qint32 orientation)
@@ -232,6 +257,7 @@ void App::DoPrint()
         return showNoPrinter();
     const PrintServerSnapshot::InForce answers(server);
     PtrSp->setPageOrientation(orientationFor(Orientation));
+    PtrSp->setDocName(jobTitle());
     if (!PrintDialogSeam::Show(*PtrSp))
         return showNoPrinter();
     PrinterGraphics g(*PtrSp);
@@ -280,6 +306,7 @@ void App::DoPrint()
     }
     NewPage(g, pageNumber, 25);
     g.Finish();
+    reportRefusal(*server, this, *PtrSp);
 }
 
 void App::NewPage(PrinterGraphics &g, qint32 &pageNumber, qint32 bottom)

@@ -20,7 +20,7 @@
 #include "platform/widgets/PopupMenu.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/seams/MessageBoxSeam.h"
-#include "platform/print/PrintDialogSeam.h"
+#include "platform/print/PrinterDialogSeam.h"
 #include "platform/updater/SUUpdaterMBS.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/UpdatePrefs.h"

@@ -4,6 +4,8 @@
 # own, and exports what clients (lpstat, Qt) need to reach it:
 #   CUPS_SERVER           the server's socket
 #   VELANTORIS_PDF_DIR    where the PDF queue writes its files
+# Lines in VELANTORIS_CUPSD_CONF_EXTRA and VELANTORIS_CUPS_FILES_CONF_EXTRA go at the end of
+# the server's cupsd.conf and cups-files.conf (a test's own policies, for instance).
 # velantoris_stop_print_server stops only a server started here. The cups-pdf backend runs
 # only under a cupsd started as root; for anybody else the tests that print through the
 # server say so and skip.
@@ -39,6 +41,7 @@ AccessLog $dir/log/access_log
 ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
 Printcap $dir/printcap
+${VELANTORIS_CUPS_FILES_CONF_EXTRA:-}
 EOF
   cat >"$dir/conf/cupsd.conf" <<EOF
 Listen $dir/cups.sock
@@ -55,6 +58,7 @@ LogLevel warn
     Allow all
   </Limit>
 </Policy>
+${VELANTORIS_CUPSD_CONF_EXTRA:-}
 EOF
   # cups-pdf reads a configuration path compiled in: the server runs in a mount namespace
   # of its own where a private copy, writing into $dir/pdf, lies over it. Where no mount

@@ -10,8 +10,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/system/Exceptions.h"
 #include "platform/widgets/ListBox.h"
-#include "platform/print/PageSetupDialogSeam.h"
-#include "platform/print/PrintDialogSeam.h"
+#include "platform/print/PrinterDialogSeam.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/NamedDocument.h"
 #include "support/PdfText.h"
 #include "support/RealPrintDialog.h"
 
@@ -56,10 +57,10 @@ private Q_SLOTS:
         QStringList lines;
         for (int i = 1; i <= 60; ++i)
             lines.append(QStringLiteral("Queue line %1").arg(i, 2, 10, QLatin1Char('0')));
-        MW()->TA()->setPlainText(lines.join(QLatin1Char('\n')));
-        // The job's title names the file that the queue writes.
+        // The job's title, the document's name, names the file that the queue writes.
         const QString title = QStringLiteral("velantoris-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-        App()->PtrSp->setDocName(title);
+        const NamedDocument document(title + QStringLiteral(".txt"), lines.join(QLatin1Char('\n')));
+        QVERIFY(document.isOpen());
 
         RealPrintDialog dialog;
         dialog.answerWhenShown(QStringLiteral("PDF"));

@@ -1,26 +1,19 @@
 #include "platform/print/DefaultPrinterQuery.h"
 
+#include "platform/print/PrintServerSnapshot.h"
+
 #include <QEventLoop>
 #include <QPrinter>
 #include <QTimer>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
-
-namespace {
-// A query that is about to end (the server answered) is awaited this long when its object
-// goes away, so that it does not make its printer while the application is torn down.
-constexpr auto kEndWait = std::chrono::milliseconds(500);
-} // namespace
 
 // Between a query's thread and its object: the object clears `receiver` when it goes away,
 // under the lock, so the thread never posts to an object that is gone.
 struct DefaultPrinterQuery::Shared {
     std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
     DefaultPrinterQuery *receiver = nullptr;
-    std::unique_ptr<QPrinter> printer;
+    std::shared_ptr<PrintServerSnapshot> answer;
 };
 
 DefaultPrinterQuery::DefaultPrinterQuery(QObject *parent)
@@ -31,11 +24,8 @@ DefaultPrinterQuery::DefaultPrinterQuery(QObject *parent)
 DefaultPrinterQuery::~DefaultPrinterQuery()
 {
     if (m_shared) {
-        std::unique_lock lock(m_shared->mutex);
-        m_shared->ended.wait_for(lock, kEndWait, [this] { return m_shared->done; });
+        std::lock_guard lock(m_shared->mutex);
         m_shared->receiver = nullptr;
-        // A printer made and not taken goes with this object, not with the thread.
-        m_printer = std::move(m_shared->printer);
     }
 }
 
@@ -47,11 +37,9 @@ void DefaultPrinterQuery::start()
     m_shared->receiver = this;
     // Detached: a thread stuck on a silent server must not hold up the end of the process.
     std::thread([shared = m_shared] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        std::shared_ptr<PrintServerSnapshot> answer = PrintServerSnapshot::take(QString());
         std::lock_guard lock(shared->mutex);
-        shared->printer = std::move(printer);
-        shared->done = true;
-        shared->ended.notify_all();
+        shared->answer = std::move(answer);
         if (shared->receiver)
             QMetaObject::invokeMethod(shared->receiver, &DefaultPrinterQuery::receive,
                                       Qt::QueuedConnection);
@@ -85,11 +73,18 @@ std::unique_ptr<QPrinter> DefaultPrinterQuery::takePrinter()
 
 void DefaultPrinterQuery::receive()
 {
+    std::shared_ptr<PrintServerSnapshot> answer;
     {
         std::lock_guard lock(m_shared->mutex);
-        m_printer = std::move(m_shared->printer);
+        answer = std::move(m_shared->answer);
         m_shared->receiver = nullptr;
     }
     m_shared.reset();
+    {
+        // Made from the server's answer: Qt's questions while it makes the printer (the
+        // queues, the default's settings and page description) are answered from it.
+        const PrintServerSnapshot::InForce answers(answer);
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
     Q_EMIT printerMade();
 }

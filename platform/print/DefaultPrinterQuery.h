@@ -1,10 +1,12 @@
 #pragma once
-// A printer object for the default queue, made on a thread of its own. Making one asks the
-// print server for its queues, which may take minutes (a server host that is down) or never
-// end (a server that accepts the connection and never answers), so the GUI thread never
-// makes one itself: it starts a query, goes on, and takes the printer once the server
-// answered. A query still waiting when its object goes away is left to end on its own; its
-// printer is then thrown away.
+// A printer object for the default queue, made once the print server has answered. Making
+// one asks the server for its queues, which may take minutes (a server host that is down)
+// or never end (a server that accepts the connection and never answers), so the GUI thread
+// never waits for it: the server is asked on a thread of its own (a PrintServerSnapshot
+// taken there), and the printer is made on the GUI thread from that answer, once it came.
+// The thread touches nothing of Qt's but plain values of its own, so a question still
+// waiting when the application ends needs no waiting for: it ends on its own, or with the
+// process, and its answer is thrown away.
 #include <QDeadlineTimer>
 #include <QObject>
 #include <memory>

@@ -1,6 +1,8 @@
 #include "platform/print/PrintServerSnapshot.h"
 
 #include "platform/print/CupsLibrary.h"
+#include "platform/print/CupsStandIns.h"
+#include "platform/print/PrintJob.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -13,10 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+Q_LOGGING_CATEGORY(lcPrint, "velantoris.print")
 
 namespace {
 
@@ -34,18 +39,27 @@ QByteArray queueName(const QString &printer)
 }
 
 // The printer's page description from the server; none when it has none. The library
-// hands over a file of its own (or a link to the server's), which goes once read.
+// hands over a file of its own (or a link to the server's), which goes once read. Plain
+// system calls: the thread may still be at it while the application ends.
 std::optional<QByteArray> fetchPageDescription(const CupsLibrary &cups, const QByteArray &name)
 {
     const char *path = cups.getPPD(name.constData());
     if (!path)
         return std::nullopt;
-    const QByteArray file(path);
+    const std::string file(path);
     std::optional<QByteArray> bytes;
-    QFile f(QFile::decodeName(file));
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
-    ::unlink(file.constData());
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        QByteArray read;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            read.append(buffer, n);
+        if (n == 0)
+            bytes = std::move(read);
+        ::close(fd);
+    }
+    ::unlink(file.c_str());
     return bytes;
 }
 
@@ -62,7 +76,9 @@ std::optional<QByteArray> fetchPageDescriptionBriefly(const QByteArray &name)
     };
     auto shared = std::make_shared<Shared>();
     std::thread([shared, name] {
-        std::optional<QByteArray> bytes = fetchPageDescription(*CupsLibrary::get(), name);
+        const CupsLibrary &cups = *CupsLibrary::get();
+        cups.refusePasswordsOnThisThread();
+        std::optional<QByteArray> bytes = fetchPageDescription(cups, name);
         std::lock_guard lock(shared->mutex);
         shared->bytes = std::move(bytes);
         shared->answered = true;
@@ -71,51 +87,6 @@ std::optional<QByteArray> fetchPageDescriptionBriefly(const QByteArray &name)
     std::unique_lock lock(shared->mutex);
     shared->ended.wait_for(lock, kShortWait, [&] { return shared->answered; });
     return shared->answered ? shared->bytes : std::nullopt;
-}
-
-// The documents on their way to the server. Never destroyed: a document still on its way
-// when the process ends must not find it gone.
-struct Jobs {
-    std::mutex mutex;
-    std::condition_variable ended;
-    int onTheirWay = 0;
-};
-
-Jobs &jobs()
-{
-    static Jobs *const j = new Jobs;
-    return *j;
-}
-
-// Hands the document to the server on a thread of its own, and returns at once. The file is
-// the caller's, who removes it as soon as this returns: the job keeps a link of its own to
-// it. The job's number is not known yet; Qt does not look at it.
-int printOffThread(const char *name, const char *filename, const char *title, int count, cups_option_t *options)
-{
-    const QByteArray own = QByteArray(filename) + ".job";
-    ::unlink(own.constData());
-    if (::link(filename, own.constData()) != 0
-        && !QFile::copy(QFile::decodeName(filename), QFile::decodeName(own)))
-        return 0;
-    std::vector<std::pair<QByteArray, QByteArray>> copied;
-    for (int i = 0; i < count; ++i)
-        copied.emplace_back(options[i].name, options[i].value);
-    {
-        std::lock_guard lock(jobs().mutex);
-        ++jobs().onTheirWay;
-    }
-    std::thread([name = QByteArray(name), own, title = QByteArray(title), copied] {
-        std::vector<cups_option_t> list;
-        for (const auto &[option, value] : copied)
-            list.push_back({const_cast<char *>(option.constData()), const_cast<char *>(value.constData())});
-        CupsLibrary::get()->printFile(name.constData(), own.constData(), title.constData(), int(list.size()),
-                                      list.data());
-        ::unlink(own.constData());
-        std::lock_guard lock(jobs().mutex);
-        --jobs().onTheirWay;
-        jobs().ended.notify_all();
-    }).detach();
-    return 0;
 }
 
 } // namespace
@@ -133,6 +104,7 @@ std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::take(const QString &pr
     const CupsLibrary *cups = CupsLibrary::get();
     if (!cups)
         return snapshot;
+    cups->refusePasswordsOnThisThread();
     snapshot->m_count = cups->getDests(&snapshot->m_dests);
     QList<QByteArray> wanted{queueName(printer)};
     if (const cups_dest_t *fallback = snapshot->find(nullptr, nullptr))
@@ -147,6 +119,13 @@ std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::take(const QString &pr
 
 std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::ask(const QString &printer, QDeadlineTimer deadline)
 {
+    // The answer is of no use where the print support's calls do not come to us: its dialog
+    // would ask the server itself, on this thread, and wait for it.
+    if (const QStringList unanswered = CupsStandIns::unansweredImports(); !unanswered.isEmpty()) {
+        qCWarning(lcPrint, "the print support would wait for the print server itself: %s",
+                  qPrintable(unanswered.join(QStringLiteral("; "))));
+        return nullptr;
+    }
     // Between the query's thread and this wait: the wait clears `loop` when it ends, under
     // the lock, so the thread never wakes a loop that is gone.
     struct Shared {
@@ -277,52 +256,15 @@ PrintServerSnapshot::InForce::~InForce()
 
 bool PrintServerSnapshot::waitForJobs(QDeadlineTimer deadline)
 {
-    std::unique_lock lock(jobs().mutex);
-    return jobs().ended.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())),
-                                 [] { return jobs().onTheirWay == 0; });
+    return PrintJob::waitForAll(deadline);
 }
 
-// The print library's functions that Qt's print support calls to reach the server. The
-// program exports them (see platform/CMakeLists.txt), so they come before the library's own.
-extern "C" {
-
-int cupsGetDests(cups_dest_t **dests)
+void PrintServerSnapshot::handedOver(std::shared_ptr<PrintJob> job)
 {
-    if (const PrintServerSnapshot *snapshot = PrintServerSnapshot::inForce())
-        return snapshot->copyDests(dests);
-    const CupsLibrary *cups = CupsLibrary::get();
-    if (!cups) {
-        *dests = nullptr;
-        return 0;
-    }
-    return cups->getDests(dests);
+    m_jobs.push_back(std::move(job));
 }
 
-cups_dest_t *cupsGetNamedDest(http_t *http, const char *name, const char *instance)
+const std::vector<std::shared_ptr<PrintJob>> &PrintServerSnapshot::jobs() const
 {
-    const PrintServerSnapshot *snapshot = PrintServerSnapshot::inForce();
-    if (snapshot && http == CUPS_HTTP_DEFAULT)
-        return snapshot->copyDest(name, instance);
-    const CupsLibrary *cups = CupsLibrary::get();
-    return cups ? cups->getNamedDest(http, name, instance) : nullptr;
+    return m_jobs;
 }
-
-const char *cupsGetPPD(const char *name)
-{
-    if (PrintServerSnapshot *snapshot = PrintServerSnapshot::inForce())
-        return snapshot->pageDescriptionFile(name);
-    const CupsLibrary *cups = CupsLibrary::get();
-    return cups ? cups->getPPD(name) : nullptr;
-}
-
-int cupsPrintFile(const char *name, const char *filename, const char *title, int num_options, cups_option_t *options)
-{
-    const CupsLibrary *cups = CupsLibrary::get();
-    if (!cups)
-        return 0;
-    if (PrintServerSnapshot::inForce())
-        return printOffThread(name, filename, title, num_options, options);
-    return cups->printFile(name, filename, title, num_options, options);
-}
-
-} // extern "C"

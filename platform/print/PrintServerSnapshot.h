@@ -11,30 +11,42 @@
 // the answer is in force on a thread (InForce), the print library's functions that Qt's
 // print support calls on that thread answer from it instead of the server: a printer's
 // settings, its page description, and a document handed over for printing, which goes to
-// the server on a thread of its own. The program defines those functions itself
-// (cupsGetDests, cupsGetNamedDest, cupsGetPPD, cupsPrintFile) and exports them, so that the
-// loader binds Qt's calls to them before the library's; on any other thread, or with no
-// answer in force, they pass each call on to the library unchanged.
+// the server on a thread of its own (PrintJob). The program defines those functions itself
+// (CupsStandIns.h) and exports them, so that the loader binds Qt's calls to them before the
+// library's; on any other thread, or with no answer in force, they pass each call on to the
+// library unchanged.
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+class PrintJob;
 struct cups_dest_s;
+
+Q_DECLARE_LOGGING_CATEGORY(lcPrint)
 
 class PrintServerSnapshot {
 public:
     // Asks the print server afresh on a thread of its own and waits for its answer until
     // the deadline, the event loop running meanwhile but holding the user's input back (so
     // that no command starts again underneath); null when the server did not answer in
-    // time. printer: the printer whose page description is taken along (besides the
-    // default's); empty for the default alone. A server that does not answer leaves its
-    // thread to end on its own; nothing waits for it.
+    // time, or when Qt's print support would not be answered from it (its calls of the
+    // server do not come to this program: CupsStandIns::unansweredImports()). printer: the
+    // printer whose page description is taken along (besides the default's); empty for the
+    // default alone. A server that does not answer leaves its thread to end on its own;
+    // nothing waits for it.
     static std::shared_ptr<PrintServerSnapshot> ask(const QString &printer, QDeadlineTimer deadline);
+
+    // The question of ask() on the calling thread, waiting as long as the print library
+    // does: only for a thread of its own. It touches nothing of Qt's but values of its own,
+    // so that it may go on while the application ends.
+    static std::shared_ptr<PrintServerSnapshot> take(const QString &printer);
 
     ~PrintServerSnapshot();
     PrintServerSnapshot(const PrintServerSnapshot &) = delete;
@@ -58,6 +70,10 @@ public:
     // deadline; true when none is left on its way.
     static bool waitForJobs(QDeadlineTimer deadline);
 
+    // The documents handed over for printing while this snapshot was in force.
+    void handedOver(std::shared_ptr<PrintJob> job);
+    const std::vector<std::shared_ptr<PrintJob>> &jobs() const;
+
     // What the print library's functions answer, on the thread where a snapshot is in force
     // (their own copies, which the caller frees as the library's).
     int copyDests(cups_dest_s **dests) const;
@@ -70,8 +86,6 @@ public:
 
 private:
     PrintServerSnapshot() = default;
-    // The question of ask() on the calling thread, waiting as long as the print library does.
-    static std::shared_ptr<PrintServerSnapshot> take(const QString &printer);
     const cups_dest_s *find(const char *name, const char *instance) const;
 
     cups_dest_s *m_dests = nullptr;
@@ -80,4 +94,5 @@ private:
     // Each printer's page description, or none; a printer missing here is asked for when
     // a dialog wants it.
     std::map<QByteArray, std::optional<QByteArray>> m_pageDescriptions;
+    std::vector<std::shared_ptr<PrintJob>> m_jobs; // only on the thread where it is in force
 };

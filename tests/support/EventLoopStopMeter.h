@@ -14,11 +14,14 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 #include <time.h>
 
 class EventLoopStopMeter {
 public:
     static constexpr int kBeatMs = 10;
+    // Stops longer than this are kept one by one.
+    static constexpr qint64 kKeptStopNs = 20 * 1000000;
 
     EventLoopStopMeter()
     {
@@ -31,6 +34,7 @@ public:
     {
         m_longest = m_longestWork = 0;
         m_beats = 0;
+        m_stops.clear();
         m_clock.start();
         m_lastNs = m_clock.nsecsElapsed();
         m_lastWorkNs = threadTimeNs();
@@ -45,6 +49,13 @@ public:
 
     // The longest time between two beats, as the clock on the wall saw it.
     qint64 longestStopMs() const { return m_longest / 1000000; }
+    // How many times the loop stopped longer than the bound (wall clock). The machine takes
+    // the processor away for tens of milliseconds now and then: one such stop may be the
+    // machine's, a second in the same stretch is the program's.
+    int stopsLongerThan(qint64 boundMs) const
+    {
+        return int(std::count_if(m_stops.begin(), m_stops.end(), [boundMs](qint64 ns) { return ns / 1000000 > boundMs; }));
+    }
     // The most processor time the thread spent between two beats.
     qint64 longestWorkMs() const { return m_longestWork / 1000000; }
     int beats() const { return m_beats; }
@@ -55,6 +66,8 @@ private:
         const qint64 now = m_clock.nsecsElapsed();
         const qint64 work = threadTimeNs();
         m_longest = std::max(m_longest, now - m_lastNs);
+        if (now - m_lastNs > kKeptStopNs)
+            m_stops.push_back(now - m_lastNs);
         m_longestWork = std::max(m_longestWork, work - m_lastWorkNs);
         m_lastNs = now;
         m_lastWorkNs = work;
@@ -75,4 +88,5 @@ private:
     qint64 m_longest = 0;
     qint64 m_longestWork = 0;
     int m_beats = 0;
+    std::vector<qint64> m_stops;
 };

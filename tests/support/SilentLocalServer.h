@@ -31,6 +31,16 @@ public:
     // Forgets the connections taken so far; they stay open until the server goes.
     void release() { m_held.clear(); }
 
+    // At last gives up: closes every connection taken and takes no more. A client that was
+    // waiting gets its (failed) answer late.
+    void hangUp()
+    {
+        close();
+        for (QLocalSocket *s : std::as_const(m_held))
+            s->abort();
+        m_held.clear();
+    }
+
 private:
     QTemporaryDir m_dir;
     QList<QLocalSocket *> m_held;
