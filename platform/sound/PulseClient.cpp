@@ -9,6 +9,10 @@ PulseClient::PulseClient(const char *clientName, std::function<void(bool ready)>
     : m_name(clientName)
     , m_onState(std::move(stateHandler))
 {
+}
+
+void PulseClient::start()
+{
     m_setUp = std::thread([this] { setUp(); });
 }
 
@@ -30,7 +34,10 @@ void PulseClient::setUp()
 
 void PulseClient::awaitSetUp()
 {
-    std::call_once(m_setUpAwaited, [this] { m_setUp.join(); });
+    std::call_once(m_setUpAwaited, [this] {
+        if (m_setUp.joinable())
+            m_setUp.join();
+    });
 }
 
 PulseClient::~PulseClient()

@@ -63,6 +63,8 @@ Sound::Sound(QByteArray samples, int sampleRate, int channels, QObject *parent)
     , m_channels(channels)
     , m_pulse(std::make_unique<PulseClient>("Velantoris sounds", [this](bool ready) { onConnection(ready); }))
 {
+    // Once m_pulse holds the client: the state handler reaches it through m_pulse.
+    m_pulse->start();
 }
 
 Sound::~Sound()

@@ -43,6 +43,7 @@ private:
     bool m_playPending = false;
     int m_pendingVolume = 100;
 
-    // Made last: its thread may call onConnection as soon as it exists.
+    // Made last and started once stored: its thread calls onConnection, which reaches the
+    // client through this pointer.
     std::unique_ptr<PulseClient> m_pulse;
 };
