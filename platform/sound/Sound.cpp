@@ -2,6 +2,7 @@
 
 #include "platform/sound/PulseClient.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QtEndian>
 
@@ -173,6 +174,13 @@ void Sound::startPlaying()
                         PA_SEEK_RELATIVE)
         < 0)
         return;
-    if (pa_operation *op = pa.stream_trigger(m_stream, nullptr, nullptr))
+    const auto started = [](pa_stream *, int success, void *data) {
+        if (!success)
+            return;
+        auto *self = static_cast<Sound *>(data);
+        const qint64 at = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+        QMetaObject::invokeMethod(self, [self, at] { Q_EMIT self->playing(at); }, Qt::QueuedConnection);
+    };
+    if (pa_operation *op = pa.stream_trigger(m_stream, started, this))
         pa.operation_unref(op);
 }

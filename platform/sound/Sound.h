@@ -24,6 +24,12 @@ public:
     void Play();
     qint64 playCount() const { return m_plays; }
 
+Q_SIGNALS:
+    // The server has taken a play and is playing it (it answered the play's last request)
+    // at that moment of the monotonic clock, QDeadlineTimer::current()'s, in nanoseconds
+    // (for measurements).
+    void playing(qint64 atNsecs);
+
 private:
     Sound(QByteArray samples, int sampleRate, int channels, QObject *parent);
     // Loop thread, locked.
