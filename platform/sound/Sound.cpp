@@ -141,7 +141,8 @@ void Sound::openStream()
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
-    if (pa.stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+    // Corked until a play: an idle stream must leave the output free to suspend.
+    if (pa.stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_START_CORKED, nullptr, nullptr) < 0)
         dropStream();
 }
 
@@ -154,6 +155,7 @@ void Sound::dropStream()
     pa.stream_disconnect(m_stream);
     pa.stream_unref(m_stream);
     m_stream = nullptr;
+    m_playsUnheard = 0;
 }
 
 void Sound::startPlaying()
@@ -165,9 +167,12 @@ void Sound::startPlaying()
         const qint16 value = qFromLittleEndian(samples[i]);
         samples[i] = qToLittleEndian(qint16(value * m_pendingVolume / 100));
     }
-    // What is left of the previous play is dropped; the server then plays everything written
-    // without waiting for its buffer to fill.
+    // Uncorked for the play; what is left of the previous play is dropped; the server then
+    // plays everything written without waiting for its buffer to fill. The server takes the
+    // requests in this order, in one go.
     const PulseLibrary &pa = m_pulse->pa();
+    if (pa_operation *op = pa.stream_cork(m_stream, 0, nullptr, nullptr))
+        pa.operation_unref(op);
     if (pa_operation *op = pa.stream_flush(m_stream, nullptr, nullptr))
         pa.operation_unref(op);
     if (pa.stream_write(m_stream, scaled.constData(), size_t(scaled.size()), nullptr, 0,
@@ -182,5 +187,21 @@ void Sound::startPlaying()
         QMetaObject::invokeMethod(self, [self, at] { Q_EMIT self->playing(at); }, Qt::QueuedConnection);
     };
     if (pa_operation *op = pa.stream_trigger(m_stream, started, this))
+        pa.operation_unref(op);
+    // Corked again once the server has played it all, unless another play came meanwhile.
+    if (pa_operation *op = pa.stream_drain(
+            m_stream, [](pa_stream *stream, int, void *data) { static_cast<Sound *>(data)->onDrained(stream); }, this)) {
+        ++m_playsUnheard;
+        pa.operation_unref(op);
+    }
+}
+
+void Sound::onDrained(pa_stream *stream)
+{
+    // A drain of a stream since dropped is no news: its requests went with it.
+    if (stream != m_stream || m_playsUnheard == 0 || --m_playsUnheard > 0)
+        return;
+    const PulseLibrary &pa = m_pulse->pa();
+    if (pa_operation *op = pa.stream_cork(m_stream, 1, nullptr, nullptr))
         pa.operation_unref(op);
 }
