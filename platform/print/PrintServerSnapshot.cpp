@@ -1,6 +1,7 @@
 #include "platform/print/PrintServerSnapshot.h"
 
 #include "platform/print/CupsLibrary.h"
+#include "platform/system/NestedWait.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -180,7 +181,9 @@ std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::ask(const QString &pri
     }
     if (wait) {
         limit.start(std::max<qint64>(0, deadline.remainingTime()));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // A window's close or the Quit command may come in here: the quit handling puts
+        // them off until Page Setup or Print is over.
+        NestedWait::run(loop);
     }
     std::lock_guard lock(shared->mutex);
     shared->loop = nullptr;

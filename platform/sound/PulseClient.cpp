@@ -1,5 +1,7 @@
 #include "platform/sound/PulseClient.h"
 
+#include "platform/system/NestedWait.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -130,7 +132,9 @@ void PulseClient::waitFor(QDeadlineTimer deadline)
         QEventLoop *outer = m_guiWait;
         m_guiWait = &wait;
         m_pa->threaded_mainloop_unlock(m_loop);
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        // A window's close or the Quit command may come in here (the greeting's wait at
+        // start-up, a Read's): the quit handling puts them off until the command is over.
+        NestedWait::run(wait);
         m_pa->threaded_mainloop_lock(m_loop);
         m_guiWait = outer;
         return;

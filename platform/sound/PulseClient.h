@@ -59,8 +59,9 @@ public:
     pa_mainloop_api *api() const;
 
     // Locked. Waits until wake() is called on the loop's thread or the deadline passes. On
-    // the GUI thread its event loop runs meanwhile, holding the user's input back, so that
-    // a server that does not answer never stops the window.
+    // the GUI thread its event loop runs meanwhile (a NestedWait: the user's input held
+    // back, a close or a quit let through), so that a server that does not answer never
+    // stops the window.
     void waitFor(QDeadlineTimer deadline);
     // Loop thread, locked: ends a waitFor.
     void wake();
