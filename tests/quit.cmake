@@ -5,3 +5,7 @@ velantoris_add_test(QuitWhileWaitingTest SOURCES QuitWhileWaitingTest.cpp NETWOR
 target_link_libraries(QuitWhileWaitingTest PRIVATE xcb)
 # What a wait for a server holds back and what it lets through.
 velantoris_add_test(NestedWaitTest SOURCES NestedWaitTest.cpp)
+# A window close from another X client as the main window maps, greeting or not, on an X
+# display of the test's own (its own sound server).
+velantoris_add_test(CloseAtMapTest SOURCES CloseAtMapTest.cpp)
+target_link_libraries(CloseAtMapTest PRIVATE xcb)

@@ -77,8 +77,12 @@ public:
     WindowCloser &operator=(const WindowCloser &) = delete;
 
     bool isConnected() const { return m_connected; }
-    // The window to close once it is mapped; one window, once.
-    void closeWhenMapped(quint64 window) { m_target = uint32_t(window); }
+    // The window to close once it is mapped, or that many ms later; one window, once.
+    void closeWhenMapped(quint64 window, int afterMs = 0)
+    {
+        m_afterMs = afterMs;
+        m_target = uint32_t(window);
+    }
     // Asks the window to close at once; any thread.
     void closeNow(quint64 window)
     {
@@ -122,6 +126,7 @@ private:
             std::free(event);
             if (!mapped || window == 0 || window != m_target.load())
                 continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_afterMs.load()));
             send(window);
             m_sent = true;
             if (m_onSent)
@@ -136,6 +141,7 @@ private:
     xcb_atom_t m_delete = XCB_ATOM_NONE;
     bool m_connected = false;
     std::atomic<uint32_t> m_target{0};
+    std::atomic<int> m_afterMs{0};
     std::atomic<bool> m_sent{false};
     std::atomic<bool> m_stop{false};
     std::function<void()> m_onSent;
