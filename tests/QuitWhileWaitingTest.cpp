@@ -85,9 +85,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || !qobject_cast<Velantoris::MW *>(watched))
+        // The request as it reaches the application: the window's close, or the Quit
+        // command's key.
+        if (m_asked && !m_box && (event->type() == QEvent::Close || event->type() == QEvent::Shortcut))
+            m_requestCame = true;
+        if (event->type() != QEvent::Paint || !qobject_cast<Velantoris::MW *>(watched) || m_painted)
             return false;
-        qApp->removeEventFilter(this);
+        m_painted = true;
         QTimer::singleShot(0, this, [this] {
             if (childMode == u"question")
                 MW()->TA()->setPlainText(QStringLiteral("A text that was never saved."));
@@ -112,7 +116,9 @@ private:
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (box && box != m_box) {
             m_box = box;
-            say("box");
+            // A machine too busy to bring the request before the wait was over: the round
+            // proves nothing, and says so.
+            say(m_requestCame ? "box" : "late");
             if (QAbstractButton *ok = box->button(QMessageBox::Ok))
                 QTimer::singleShot(100, ok, &QAbstractButton::click);
         }
@@ -134,8 +140,10 @@ private:
     }
 
     QTimer m_poll;
+    bool m_painted = false;
     bool m_started = false;
     bool m_asked = false;
+    bool m_requestCame = false;
     QPointer<QMessageBox> m_box;
     std::unique_ptr<WindowCloser> m_closer;
 };
@@ -203,7 +211,7 @@ private:
         return dir;
     }
 
-    // Runs one child to its end; what it said, or why it did not end well.
+    // Runs one child to its end; what it said, then why it did not end well, if it did not.
     QStringList runChild(const QProcessEnvironment &env, const QStringList &arguments, bool savedVoice)
     {
         QStringList said;
@@ -231,8 +239,7 @@ private:
                     said << QString::fromLatin1(pending.left(end));
             });
         };
-        const QStringList failures = round.run();
-        return failures.isEmpty() ? said : failures;
+        return said + round.run();
     }
 
     // The print server never answers, and there is no sound server at all.
@@ -267,7 +274,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
         QFETCH(QString, request);
-        const QStringList said = runChild(deafPrintServer(display.environment()), {QStringLiteral("print"), command, request}, false);
+        QStringList said;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            said = runChild(deafPrintServer(display.environment()), {QStringLiteral("print"), command, request}, false);
+            if (!said.contains(QStringLiteral("late")))
+                break;
+        }
         // The command ran its course (its message shown and answered), then the application
         // ended, as runChild checks.
         QCOMPARE(said.join(u" | "), QStringLiteral("asked | box"));
