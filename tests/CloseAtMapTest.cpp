@@ -7,17 +7,15 @@
 // little later in the others (up to 0.3 s, spread over the rounds), so that it comes at
 // every stage of the start-up, the greeting's wait for the sound server among them.
 #include "app/MW.h"
-#include "app/PreferencesFile.h"
 #include "app/StartUp.h"
+#include "support/ChildHome.h"
 #include "support/ChildRounds.h"
 #include "support/WindowCloser.h"
 #include "support/PrivateDisplay.h"
 #include "support/PrivateSoundServer.h"
+#include "support/WhenShown.h"
 
-#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QTextStream>
 #include <QtTest>
 #include <cstdio>
 
@@ -35,6 +33,7 @@ int closeDelayMs(int round)
     return round % 2 == 0 ? 0 : (round * 37) % kLatestCloseMs;
 }
 
+// The child's delay, given by the test.
 int childCloseDelayMs = 0;
 
 // The child's closer, made by main before the application's start.
@@ -42,24 +41,10 @@ WindowCloser *closer = nullptr;
 
 // In the child: names the main window to the closer as soon as it has an X window, before
 // Qt asks the server to map it.
-class NameTheMainWindow : public QObject {
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *mw = qobject_cast<Velantoris::MW *>(watched);
-        if (!mw || event->type() != QEvent::Show)
-            return false;
-        qApp->removeEventFilter(this);
-        closer->closeWhenMapped(mw->winId(), childCloseDelayMs);
-        deleteLater();
-        return false;
-    }
-};
-
 void watchForTheMainWindow()
 {
     if (closer)
-        qApp->installEventFilter(new NameTheMainWindow);
+        whenShown<Velantoris::MW>([](Velantoris::MW *mw) { closer->closeWhenMapped(mw->winId(), childCloseDelayMs); });
 }
 } // namespace
 Q_COREAPP_STARTUP_FUNCTION(watchForTheMainWindow)
@@ -70,19 +55,6 @@ class CloseAtMapTest : public QObject {
 private:
     PrivateDisplay display;
     PrivateSoundServer sound;
-
-    // A home whose preferences file keeps a voice row, so that the start-up greets.
-    static bool writeSavedVoice(const QTemporaryDir &home)
-    {
-        const QString folder = home.filePath(QStringLiteral("config/Brunelvast"));
-        QFile file(folder + QStringLiteral("/MacPrefsVelantoris.txt"));
-        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly))
-            return false;
-        PreferencesFile prefs;
-        prefs.LangageIndex = kSavedVoiceRow;
-        QTextStream out(&file);
-        return prefs.Write(out);
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -114,14 +86,8 @@ private Q_SLOTS:
         rounds.endBoundMs = kEndBoundMs;
         rounds.markRequired = true;
         rounds.prepare = [&](int round, QProcess &child, QStringList &failures) {
-            auto *home = new QTemporaryDir;
-            connect(&child, &QObject::destroyed, [home] { delete home; });
-            if (greeting && !writeSavedVoice(*home))
-                failures << QStringLiteral("round %1: no preferences file").arg(round);
-            QProcessEnvironment childEnv = env;
-            childEnv.insert(QStringLiteral("HOME"), home->path());
-            childEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), home->filePath(QStringLiteral("config")));
-            child.setProcessEnvironment(childEnv);
+            if (!giveChildAHome(child, env, greeting ? kSavedVoiceRow : -1))
+                failures << QStringLiteral("round %1: no home folder").arg(round);
             child.setProgram(QCoreApplication::applicationFilePath());
             child.setArguments({QStringLiteral("--child"), QString::number(closeDelayMs(round))});
         };

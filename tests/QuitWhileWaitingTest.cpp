@@ -13,24 +13,23 @@
 // waits, Ok in the message) and tells what it saw on its output.
 #include "app/App.h"
 #include "app/MW.h"
-#include "app/PreferencesFile.h"
 #include "app/StartUp.h"
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/speech/SpeechPlayback.h"
+#include "support/ChildHome.h"
 #include "support/ChildRounds.h"
 #include "support/PrivateDisplay.h"
 #include "support/SilentLocalServer.h"
+#include "support/WhenShown.h"
 #include "support/WindowCloser.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -150,36 +149,24 @@ private:
 
 // In the child: as soon as the main window is shown, asks to close or quit, the way the
 // window system or the menu would; says at the end whether speech was readied.
-class AskWhenShown : public QObject {
-public:
-    AskWhenShown()
-    {
-        qApp->installEventFilter(this);
-        connect(qApp, &QCoreApplication::aboutToQuit, [] {
-            say(SpeechPlayback::existing() ? "speech readied" : "no speech");
-        });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *mw = qobject_cast<Velantoris::MW *>(watched);
-        if (!mw || event->type() != QEvent::Show)
-            return false;
-        qApp->removeEventFilter(this);
+void askWhenShown()
+{
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        say(SpeechPlayback::existing() ? "speech readied" : "no speech");
+    });
+    whenShown<Velantoris::MW>([](Velantoris::MW *mw) {
         if (childRequests.contains(QStringLiteral("close")))
             QCoreApplication::postEvent(mw->windowHandle(), new QCloseEvent);
         else
             QMetaObject::invokeMethod(qApp, [] { MW()->FileQuit()->trigger(); }, Qt::QueuedConnection);
         say("asked");
-        return false;
-    }
-};
+    });
+}
 
 void driveTheChild()
 {
     if (childMode == u"start-up")
-        new AskWhenShown;
+        askWhenShown();
     else if (!childMode.isEmpty())
         new DriveACommand;
 }
@@ -193,24 +180,6 @@ private:
     SilentLocalServer silent;
     PrivateDisplay display;
 
-    // A home for a child; with a preferences file that keeps a voice row when asked, so
-    // that the start-up greets.
-    static QTemporaryDir *home(bool savedVoice)
-    {
-        auto *dir = new QTemporaryDir;
-        if (!savedVoice)
-            return dir;
-        const QString folder = dir->filePath(QStringLiteral("config/Brunelvast"));
-        QFile file(folder + QStringLiteral("/MacPrefsVelantoris.txt"));
-        if (QDir().mkpath(folder) && file.open(QIODevice::WriteOnly)) {
-            PreferencesFile prefs;
-            prefs.LangageIndex = kSavedVoiceRow;
-            QTextStream out(&file);
-            prefs.Write(out);
-        }
-        return dir;
-    }
-
     // Runs one child to its end; what it said, then why it did not end well, if it did not.
     QStringList runChild(const QProcessEnvironment &env, const QStringList &arguments, bool savedVoice)
     {
@@ -223,13 +192,9 @@ private:
         round.mark = "asked";
         round.endBoundMs = kEndBoundMs;
         round.markRequired = true;
-        round.prepare = [&](int, QProcess &child, QStringList &) {
-            QTemporaryDir *dir = home(savedVoice);
-            connect(&child, &QObject::destroyed, [dir] { delete dir; });
-            QProcessEnvironment childEnv = env;
-            childEnv.insert(QStringLiteral("HOME"), dir->path());
-            childEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), dir->filePath(QStringLiteral("config")));
-            child.setProcessEnvironment(childEnv);
+        round.prepare = [&](int, QProcess &child, QStringList &failures) {
+            if (!giveChildAHome(child, env, savedVoice ? kSavedVoiceRow : -1))
+                failures << QStringLiteral("no home folder");
             child.setProgram(QCoreApplication::applicationFilePath());
             child.setArguments(QStringList{QStringLiteral("--child")} + arguments);
             // Everything the child says, line by line, before the rounds read it for their mark.
