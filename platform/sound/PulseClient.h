@@ -4,9 +4,9 @@
 // loaded (the first time in the process), its loop started and the connection begun, so
 // that whoever makes one ahead of its first sound never waits for any of it. Started, not
 // made: the owner stores the client first, since the state handler may run on the loop's
-// thread at once and reach the client through the owner. The connection
-// is made again whenever the last one is gone (the server stopped, restarted, or was not
-// there yet), so that sound comes back as soon as a server answers. Everything that touches
+// thread at once and reach the client through the owner. The connection is made again
+// whenever the last one is gone (the server stopped, restarted, or was not there yet), so
+// that sound comes back as soon as a server answers. Everything that touches
 // the connection or its streams holds the lock (PulseClient::Locker), which first waits for
 // the client to be ready (the loading; no server is waited for); the callbacks of libpulse
 // run on the loop's thread with the lock held. Without libpulse there is no loop, and the
