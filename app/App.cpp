@@ -5,16 +5,20 @@
 #include "localisation/DivivBasic.h"
 #include "localisation/WTextSize.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/NestedWait.h"
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/print/PrintServerSnapshot.h"
 #include "update/SparkleModule.h"
 #include "update/TSUUpdater.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QThread>
+#include <algorithm>
 #include <utility>
 
 Velantoris::App *App()
@@ -80,6 +84,7 @@ bool App::Event_UnhandledException(std::exception_ptr)
 
 void App::RequestQuit(int exitCode)
 {
+    m_quitAsked = true;
     // Queued, so that the handler that asks finishes first. The framework's exit ends every
     // loop running at that moment: the main loop with any loop run inside it.
     QMetaObject::invokeMethod(
@@ -106,10 +111,54 @@ int App::RunMainLoop()
     return exec();
 }
 
+bool App::QuitAsked() const
+{
+    return m_quitAsked || m_closePutOff;
+}
+
 void App::QuitRequested()
 {
+    if (PutOffClose())
+        return;
     if (!Event_CancelClose())
         RequestQuit(0);
+}
+
+bool App::PutOffClose()
+{
+    if (m_closePutOff)
+        return true; // asked again before the first one ran: one close handling, one question
+    if (!NestedWait::running())
+        return false;
+    m_closePutOff = true;
+    m_putOffLoopLevel = std::max(1, NestedWait::outerLoopLevel());
+    watchForTheCommandsEnd();
+    return true;
+}
+
+void App::watchForTheCommandsEnd()
+{
+    // The command has ended once the loop that ran it (the main loop, or the start-up's
+    // first loop after a wait in the start-up) is about to wait for the next event, with no
+    // wait running: every loop of the command (its wait, its message box, its dialog) gone.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+    m_commandsEndWatch = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (NestedWait::running() || QThread::currentThread()->loopLevel() > m_putOffLoopLevel)
+            return;
+        disconnect(m_commandsEndWatch);
+        QMetaObject::invokeMethod(this, &App::runPutOffClose, Qt::QueuedConnection);
+    });
+}
+
+void App::runPutOffClose()
+{
+    // A command that waits may have started in between.
+    if (NestedWait::running()) {
+        watchForTheCommandsEnd();
+        return;
+    }
+    m_closePutOff = false;
+    Guard::call([this] { QuitRequested(); });
 }
 
 bool App::Event_CancelClose()

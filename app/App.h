@@ -153,6 +153,9 @@ public:
 
     // Asks the framework to quit with the given exit code once the event loop runs.
     void RequestQuit(int exitCode = 0);
+    // A quit has been asked (or a close put off until a wait is over): what the start-up
+    // has left to do speaks nothing and begins no wait.
+    bool QuitAsked() const;
     // The main routine's, from the application object's start to RunMainLoop: a quit asked
     // meanwhile is kept for the main loop. Asked of a loop that runs before it (the one Qt
     // runs to show the splash window, a wait for a server), the framework would end that
@@ -163,6 +166,13 @@ public:
     int RunMainLoop();
     // The quit command of the menu: the close handling decides whether to quit.
     void QuitRequested();
+    // For the window's close and the Quit command, before the close handling runs: true when
+    // it cannot run now and has been put off. Inside a wait for a server (NestedWait, whose
+    // event loop lets a close and a quit through) the close handling, with its save
+    // question, would come in the middle of the command that waits (Page Setup, Print, the
+    // start-up's greeting); so it runs once that command is over and the event loop that
+    // ran it has nothing left to do, once however many times it was asked meanwhile.
+    bool PutOffClose();
 
     // Binds the eleven menu items to their handlers, and the framework's own items (the
     // editing commands and quit) to the focused text and the close handling.
@@ -179,7 +189,16 @@ private:
     // The virtual paper size from the printable size.
     void SetVirtualPaperSize();
 
+    // Runs the close handling that was put off, unless a wait runs again.
+    void runPutOffClose();
+    // Runs runPutOffClose once the loop that ran the command is about to wait for events.
+    void watchForTheCommandsEnd();
+
     bool m_showingUnhandled = false;
+    bool m_quitAsked = false;
+    bool m_closePutOff = false;
+    int m_putOffLoopLevel = 1; // the level of the loop that ran the command that waited
+    QMetaObject::Connection m_commandsEndWatch;
     bool m_quitHeld = false;
     std::optional<int> m_heldQuit; // the exit code of a quit held for the main loop
     // Goes before the application object's base does, so that a query just ending makes

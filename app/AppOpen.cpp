@@ -181,10 +181,12 @@ void App::Event_Open()
         mw->InitVoice();
 
     // 31. The saved voice greets. A saved row beyond the installed voices (a voice removed
-    // since) counts as no saved voice, rather than an error at every start.
+    // since) counts as no saved voice, rather than an error at every start. Once a quit has
+    // been asked (a close as the window showed, the no-voice quit), nothing more is spoken,
+    // and the greeting's wait for the sound server does not begin.
     if (DivivMabo::LangageIndex >= mw->LBVoice()->ListCount())
         DivivMabo::LangageIndex = -1;
-    if (DivivMabo::LangageIndex > -1) {
+    if (DivivMabo::LangageIndex > -1 && !QuitAsked()) {
         mw->SetTheLangage(DivivMabo::LangageIndex, true);
         mw->LBVoice()->SetScrollPosition(DivivMabo::LangageIndex);
     }
@@ -198,8 +200,13 @@ void App::Event_Open()
     // the engine's thread, and the status line's font, which the Read writes in, loaded.
     // Sooner, it would hold the first window up; at the first Read, the user would wait for
     // it. A server that is absent or never answers changes nothing here: the Read that finds
-    // no connection ready tries again itself, as it always did.
-    new AfterFirstPaint(mw, [mw] {
+    // no connection ready tries again itself, as it always did. An application that is
+    // quitting needs none of it.
+    if (QuitAsked())
+        return;
+    new AfterFirstPaint(mw, [this, mw] {
+        if (QuitAsked())
+            return;
         notNil(mw->MacSpeech)->prepareToSpeak();
         click();
         QFontMetrics(notNil(mw->Infos())->font()).horizontalAdvance(DivivMabo::StrLectureOn);

@@ -288,6 +288,12 @@ bool MW::Event_CancelClose(bool)
 
 void MW::closeEvent(QCloseEvent *event)
 {
+    // A close that comes while the application waits for a server is refused for now; the
+    // close handling runs once the command that waits is over.
+    if (notNil(::App())->PutOffClose()) {
+        event->ignore();
+        return;
+    }
     bool cancel = true;
     Guard::call([&] { cancel = Event_CancelClose(false); });
     if (cancel)

@@ -10,13 +10,19 @@
 //    with the number of Reads that gave no sound at all;
 //  - quitting: from the Quit command to the process gone, while reading and while idle;
 //  - a volume step (system volume and click) with the sound server stopped, and with one
-//    that never answers: the time before the event loop runs again.
+//    that never answers: the time before the event loop runs again;
+//  - the click (speech_benchmark --click: only this): from Play to the server playing it,
+//    after a while of silence (long enough for a server that suspends idle outputs to have
+//    done so) and right after another click, with what the server says of its output while
+//    the click is silent.
 // Needs a sound server (the test one will do).
 #include "app/App.h"
+#include "app/BundleResources.h"
 #include "app/DivivMabo.h"
 #include "app/MW.h"
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/StartUp.h"
+#include "platform/sound/Sound.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
@@ -345,6 +351,68 @@ void firstReadAgainstLaterRead(int starts)
     std::printf("  second Read:               median %.2f ms (%s)\n\n", median(later), qPrintable(all(later)));
 }
 
+// The state of the server's default output as pactl tells it ("RUNNING", "SUSPENDED"...).
+QString defaultSinkState()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+    pactl.waitForFinished(10000);
+    QProcess name;
+    name.start(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")});
+    name.waitForFinished(10000);
+    const QByteArray sink = name.readAllStandardOutput().trimmed();
+    for (const QByteArray &line : pactl.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 5 && fields.at(1) == sink)
+            return QString::fromLatin1(fields.at(4));
+    }
+    return QStringLiteral("unknown");
+}
+
+// From Play to the server playing the click, in ms; -1 when it never said so.
+double clickMs(Sound *sound)
+{
+    double ms = -1;
+    QEventLoop loop;
+    qint64 playNs = 0;
+    const QMetaObject::Connection playing = QObject::connect(sound, &Sound::playing, &loop, [&](qint64 atNs) {
+        ms = (atNs - playNs) / 1e6;
+        loop.quit();
+    });
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    playNs = nowNs();
+    sound->Play();
+    loop.exec();
+    QObject::disconnect(playing);
+    return ms;
+}
+
+// The click after silence and right after another: a first play made ready (the connection
+// and the stream), then rounds of a silence, a click, 300 ms, a click.
+void clickAfterSilence(int rounds, int silenceMs)
+{
+    Sound *sound = click();
+    if (!sound || clickMs(sound) < 0) {
+        std::printf("the click: no sound server, or the click never played\n");
+        return;
+    }
+    std::vector<double> afterSilence, afterClick;
+    QStringList silentStates;
+    for (int i = 0; i < rounds; ++i) {
+        pause(silenceMs);
+        silentStates << defaultSinkState();
+        afterSilence.push_back(clickMs(sound));
+        pause(300);
+        afterClick.push_back(clickMs(sound));
+    }
+    silentStates.removeDuplicates();
+    std::printf("click: Play -> the server playing it (its last request answered), %d rounds "
+                "(min / median / p99 / max); the output after %d ms of silence: %s\n",
+                rounds, silenceMs, qPrintable(silentStates.join(QStringLiteral(", "))));
+    std::printf("  after the silence: %s\n", qPrintable(spread(afterSilence)));
+    std::printf("  300 ms after another click: %s\n\n", qPrintable(spread(afterClick)));
+}
+
 // A volume step as the volume box makes it: the system volume and the click.
 QString volumeSteps(int steps)
 {
@@ -376,6 +444,11 @@ int main(int argc, char **argv)
         return Velantoris::Main(one, argv);
     }
     constexpr int kFreshStarts = 12;
+    if (argc == 2 && qstrcmp(argv[1], "--click") == 0) {
+        QApplication app(argc, argv);
+        clickAfterSilence(10, 6000);
+        return 0;
+    }
     if (argc == 2 && qstrcmp(argv[1], "--first-read") == 0) {
         QCoreApplication app(argc, argv);
         firstReadAgainstLaterRead(kFreshStarts);

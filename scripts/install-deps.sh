@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick sox poppler-utils
   cups libcups2-dev printer-driver-cups-pdf
   fonts-dejavu-core
-  openbox xdotool
+  openbox xdotool libxcb1-dev
   e2fsprogs mount util-linux acl
 )
 

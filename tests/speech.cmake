@@ -11,3 +11,6 @@ velantoris_add_test(SoundAheadTest SOURCES SoundAheadTest.cpp)
 velantoris_add_test(SpeechAudioStreamTest SOURCES SpeechAudioStreamTest.cpp)
 # The scripted reading, heard on the sound server: runs alone.
 velantoris_add_test(SpeechTest SOURCES SpeechTest.cpp SOUND)
+# The output sleeps while the application idles, on a server that suspends idle outputs;
+# the first click and Read after it are heard (its own server).
+velantoris_add_test(IdleOutputTest SOURCES IdleOutputTest.cpp)

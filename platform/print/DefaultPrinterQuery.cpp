@@ -1,6 +1,7 @@
 #include "platform/print/DefaultPrinterQuery.h"
 
 #include "platform/print/PrintServerSnapshot.h"
+#include "platform/system/NestedWait.h"
 
 #include <QEventLoop>
 #include <QPrinter>
@@ -61,7 +62,9 @@ bool DefaultPrinterQuery::waitForPrinter(QDeadlineTimer deadline)
         connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         connect(this, &DefaultPrinterQuery::printerMade, &loop, &QEventLoop::quit);
         limit.start(std::max<qint64>(0, deadline.remainingTime()));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // A window's close or the Quit command may come in here: the quit handling puts
+        // them off until Page Setup or Print is over.
+        NestedWait::run(loop);
     }
     return m_printer != nullptr;
 }

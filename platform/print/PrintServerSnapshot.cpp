@@ -3,6 +3,7 @@
 #include "platform/print/CupsLibrary.h"
 #include "platform/print/CupsStandIns.h"
 #include "platform/print/PrintJob.h"
+#include "platform/system/NestedWait.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -159,7 +160,9 @@ std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::ask(const QString &pri
     }
     if (wait) {
         limit.start(std::max<qint64>(0, deadline.remainingTime()));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // A window's close or the Quit command may come in here: the quit handling puts
+        // them off until Page Setup or Print is over.
+        NestedWait::run(loop);
     }
     std::lock_guard lock(shared->mutex);
     shared->loop = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/sound/PulseClient.h"
 
+#include "platform/system/NestedWait.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -8,6 +10,10 @@
 PulseClient::PulseClient(const char *clientName, std::function<void(bool ready)> stateHandler)
     : m_name(clientName)
     , m_onState(std::move(stateHandler))
+{
+}
+
+void PulseClient::start()
 {
     m_setUp = std::thread([this] { setUp(); });
 }
@@ -30,7 +36,10 @@ void PulseClient::setUp()
 
 void PulseClient::awaitSetUp()
 {
-    std::call_once(m_setUpAwaited, [this] { m_setUp.join(); });
+    std::call_once(m_setUpAwaited, [this] {
+        if (m_setUp.joinable())
+            m_setUp.join();
+    });
 }
 
 PulseClient::~PulseClient()
@@ -123,7 +132,9 @@ void PulseClient::waitFor(QDeadlineTimer deadline)
         QEventLoop *outer = m_guiWait;
         m_guiWait = &wait;
         m_pa->threaded_mainloop_unlock(m_loop);
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        // A window's close or the Quit command may come in here (the greeting's wait at
+        // start-up, a Read's): the quit handling puts them off until the command is over.
+        NestedWait::run(wait);
         m_pa->threaded_mainloop_lock(m_loop);
         m_guiWait = outer;
         return;

@@ -1,10 +1,12 @@
 #pragma once
 // One connection of ours to the sound server, run by libpulse's threaded main loop. The
-// client is made ready on a thread of its own, from the moment the object exists: libpulse
+// client is made ready on a thread of its own, from the moment it is started: libpulse
 // loaded (the first time in the process), its loop started and the connection begun, so
-// that whoever makes one ahead of its first sound never waits for any of it. The connection
-// is made again whenever the last one is gone (the server stopped, restarted, or was not
-// there yet), so that sound comes back as soon as a server answers. Everything that touches
+// that whoever makes one ahead of its first sound never waits for any of it. Started, not
+// made: the owner stores the client first, since the state handler may run on the loop's
+// thread at once and reach the client through the owner. The connection is made again
+// whenever the last one is gone (the server stopped, restarted, or was not there yet), so
+// that sound comes back as soon as a server answers. Everything that touches
 // the connection or its streams holds the lock (PulseClient::Locker), which first waits for
 // the client to be ready (the loading; no server is waited for); the callbacks of libpulse
 // run on the loop's thread with the lock held. Without libpulse there is no loop, and the
@@ -22,11 +24,15 @@ class QEventLoop;
 class PulseClient {
 public:
     // The handler, if any, is the state handler (see setStateHandler), in place from the
-    // first connection on.
+    // first connection on. Nothing starts until start().
     explicit PulseClient(const char *clientName, std::function<void(bool ready)> stateHandler = {});
     ~PulseClient();
     PulseClient(const PulseClient &) = delete;
     PulseClient &operator=(const PulseClient &) = delete;
+
+    // Begins the set-up on the client's own thread; once, before anything else is asked of
+    // the client.
+    void start();
 
     class Locker {
     public:
@@ -53,8 +59,9 @@ public:
     pa_mainloop_api *api() const;
 
     // Locked. Waits until wake() is called on the loop's thread or the deadline passes. On
-    // the GUI thread its event loop runs meanwhile, holding the user's input back, so that
-    // a server that does not answer never stops the window.
+    // the GUI thread its event loop runs meanwhile (a NestedWait: the user's input held
+    // back, a close or a quit let through), so that a server that does not answer never
+    // stops the window.
     void waitFor(QDeadlineTimer deadline);
     // Loop thread, locked: ends a waitFor.
     void wake();

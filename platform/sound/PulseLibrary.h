@@ -55,6 +55,7 @@ struct PulseLibrary {
     decltype(&pa_stream_drain) stream_drain = nullptr;
     decltype(&pa_stream_flush) stream_flush = nullptr;
     decltype(&pa_stream_trigger) stream_trigger = nullptr;
+    decltype(&pa_stream_cork) stream_cork = nullptr;
 
     decltype(&pa_operation_unref) operation_unref = nullptr;
     decltype(&pa_operation_get_state) operation_get_state = nullptr;

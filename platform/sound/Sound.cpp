@@ -2,6 +2,7 @@
 
 #include "platform/sound/PulseClient.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QtEndian>
 
@@ -63,6 +64,8 @@ Sound::Sound(QByteArray samples, int sampleRate, int channels, QObject *parent)
     , m_channels(channels)
     , m_pulse(std::make_unique<PulseClient>("Velantoris sounds", [this](bool ready) { onConnection(ready); }))
 {
+    // Once m_pulse holds the client: the state handler reaches it through m_pulse.
+    m_pulse->start();
 }
 
 Sound::~Sound()
@@ -138,7 +141,8 @@ void Sound::openStream()
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
-    if (pa.stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+    // Corked until a play: an idle stream must leave the output free to suspend.
+    if (pa.stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_START_CORKED, nullptr, nullptr) < 0)
         dropStream();
 }
 
@@ -151,6 +155,7 @@ void Sound::dropStream()
     pa.stream_disconnect(m_stream);
     pa.stream_unref(m_stream);
     m_stream = nullptr;
+    m_playsUnheard = 0;
 }
 
 void Sound::startPlaying()
@@ -162,15 +167,41 @@ void Sound::startPlaying()
         const qint16 value = qFromLittleEndian(samples[i]);
         samples[i] = qToLittleEndian(qint16(value * m_pendingVolume / 100));
     }
-    // What is left of the previous play is dropped; the server then plays everything written
-    // without waiting for its buffer to fill.
+    // Uncorked for the play; what is left of the previous play is dropped; the server then
+    // plays everything written without waiting for its buffer to fill. The server takes the
+    // requests in this order, in one go.
     const PulseLibrary &pa = m_pulse->pa();
+    if (pa_operation *op = pa.stream_cork(m_stream, 0, nullptr, nullptr))
+        pa.operation_unref(op);
     if (pa_operation *op = pa.stream_flush(m_stream, nullptr, nullptr))
         pa.operation_unref(op);
     if (pa.stream_write(m_stream, scaled.constData(), size_t(scaled.size()), nullptr, 0,
                         PA_SEEK_RELATIVE)
         < 0)
         return;
-    if (pa_operation *op = pa.stream_trigger(m_stream, nullptr, nullptr))
+    const auto started = [](pa_stream *, int success, void *data) {
+        if (!success)
+            return;
+        auto *self = static_cast<Sound *>(data);
+        const qint64 at = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+        QMetaObject::invokeMethod(self, [self, at] { Q_EMIT self->playing(at); }, Qt::QueuedConnection);
+    };
+    if (pa_operation *op = pa.stream_trigger(m_stream, started, this))
+        pa.operation_unref(op);
+    // Corked again once the server has played it all, unless another play came meanwhile.
+    if (pa_operation *op = pa.stream_drain(
+            m_stream, [](pa_stream *stream, int, void *data) { static_cast<Sound *>(data)->onDrained(stream); }, this)) {
+        ++m_playsUnheard;
+        pa.operation_unref(op);
+    }
+}
+
+void Sound::onDrained(pa_stream *stream)
+{
+    // A drain of a stream since dropped is no news: its requests went with it.
+    if (stream != m_stream || m_playsUnheard == 0 || --m_playsUnheard > 0)
+        return;
+    const PulseLibrary &pa = m_pulse->pa();
+    if (pa_operation *op = pa.stream_cork(m_stream, 1, nullptr, nullptr))
         pa.operation_unref(op);
 }

@@ -3,7 +3,10 @@
 // server's default output through a connection of our own, begun as soon as the sound is
 // opened. Playing never waits for the server: the samples go out from the connection's
 // thread as soon as it is ready, and a server that is gone or does not answer leaves the
-// sound unheard, nothing more.
+// sound unheard, nothing more. The stream is opened ahead, corked, and uncorked only while
+// it plays: a stream that is not corked keeps the output busy, and a server that suspends
+// idle outputs (a laptop's sound card, which then saves power and stops hissing) could
+// never do so while the application runs.
 #include <QByteArray>
 #include <QObject>
 #include <memory>
@@ -24,6 +27,12 @@ public:
     void Play();
     qint64 playCount() const { return m_plays; }
 
+Q_SIGNALS:
+    // The server has taken a play and is playing it (it answered the play's last request)
+    // at that moment of the monotonic clock, QDeadlineTimer::current()'s, in nanoseconds
+    // (for measurements).
+    void playing(qint64 atNsecs);
+
 private:
     Sound(QByteArray samples, int sampleRate, int channels, QObject *parent);
     // Loop thread, locked.
@@ -31,6 +40,8 @@ private:
     void openStream();
     void dropStream();
     void startPlaying();
+    // Loop thread, locked: a play has been heard to its end.
+    void onDrained(pa_stream *stream);
 
     const QByteArray m_samples; // 16-bit little-endian, interleaved
     const int m_sampleRate;
@@ -42,7 +53,9 @@ private:
     pa_stream *m_stream = nullptr;
     bool m_playPending = false;
     int m_pendingVolume = 100;
+    int m_playsUnheard = 0; // plays sent to the stream and not yet played to their end
 
-    // Made last: its thread may call onConnection as soon as it exists.
+    // Made last and started once stored: its thread calls onConnection, which reaches the
+    // client through this pointer.
     std::unique_ptr<PulseClient> m_pulse;
 };

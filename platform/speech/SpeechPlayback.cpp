@@ -50,6 +50,7 @@ SpeechPlayback::SpeechPlayback(QObject *parent)
     : QObject(parent)
     , m_pulse(std::make_unique<PulseClient>("Velantoris speech"))
 {
+    m_pulse->start();
     m_drainLimit.setSingleShot(true);
     connect(&m_drainLimit, &QTimer::timeout, this, [this] {
         if (m_active) {

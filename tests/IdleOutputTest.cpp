@@ -1,0 +1,124 @@
+// The sound card may sleep while the application idles: on a sound server that suspends
+// idle outputs (module-suspend-on-idle), the output goes to sleep with the application
+// started and its click made ready, and again after a click and a Read; the first click and
+// the first Read after such a sleep are heard on the output's monitor. The server is the
+// test's own.
+#include "app/App.h"
+#include "app/BundleResources.h"
+#include "app/MW.h"
+#include "app/MyNSSpeechSynthesizerMBS.h"
+#include "app/StartUp.h"
+#include "platform/sound/Sound.h"
+#include "platform/widgets/Canvas.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/MonitorRecorder.h"
+#include "support/Pactl.h"
+#include "support/PrivateSoundServer.h"
+
+#include <QPlainTextEdit>
+#include <QtTest>
+
+namespace {
+// Generous: the server suspends an output after a second of idleness, and a busy machine
+// may take its time.
+constexpr int kSleepBoundMs = 30000;
+
+// The state of the null output as the server tells it: "RUNNING", "IDLE", "SUSPENDED".
+QString outputState()
+{
+    for (const QString &line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split(u'\n')) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() >= 5 && fields.at(1) == u"ci_null")
+            return fields.at(4);
+    }
+    return QStringLiteral("none");
+}
+
+// The playback streams on the server (the application's click among them once it is ready).
+int playbackStreams()
+{
+    return int(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+                   .split(u'\n', Qt::SkipEmptyParts)
+                   .size());
+}
+} // namespace
+
+class IdleOutputTest : public QObject {
+    Q_OBJECT
+
+private:
+    MessageBoxRecorder boxes;
+    MonitorRecorder recorder;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        bool loaded = false;
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-suspend-on-idle"), QStringLiteral("timeout=1")}, &loaded);
+        QVERIFY2(loaded, "module-suspend-on-idle could not be loaded");
+        Velantoris::StartUpRoutine(*App());
+        App()->Event_Open();
+        // Once the main window is painted, the click's stream is opened ahead of its first play.
+        QTRY_VERIFY_WITH_TIMEOUT(playbackStreams() == 1, kSleepBoundMs);
+    }
+
+    void outputSleepsWhileTheApplicationIdles()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(outputState(), QStringLiteral("SUSPENDED"), kSleepBoundMs);
+        // Asleep with the click ready, not for want of it.
+        QCOMPARE(playbackStreams(), 1);
+    }
+
+    void firstClickIsHeard()
+    {
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
+        Sound *sound = click();
+        QVERIFY(sound);
+        QSignalSpy playing(sound, &Sound::playing);
+        sound->SetVolume(50);
+        sound->Play();
+        QVERIFY(playing.wait(kSleepBoundMs));
+        QTest::qWait(500); // what the server played reaches the monitor
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
+        qInfo("click: peak %d, %lld ms loud", recorder.peakAmplitude(), recorder.nonSilentMs());
+        QVERIFY(recorder.peakAmplitude() > 3000);
+        QVERIFY(recorder.nonSilentMs() >= 10);
+        QTRY_COMPARE_WITH_TIMEOUT(outputState(), QStringLiteral("SUSPENDED"), kSleepBoundMs);
+    }
+
+    void firstReadIsHeard()
+    {
+        MW()->TA()->setPlainText(QStringLiteral("Hello, this is the first reading."));
+        App()->SomeThingHasChanged = false;
+        QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
+        QSignalSpy finished(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
+        QTest::mouseClick(MW()->CnvsLire(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kSleepBoundMs);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QTest::qWait(500);
+        QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
+        QCOMPARE(boxes.boxTexts(), QStringList());
+        qInfo("Read: peak %d, %lld ms loud", recorder.peakAmplitude(), recorder.nonSilentMs());
+        QVERIFY(recorder.peakAmplitude() > 3000);
+        QVERIFY(recorder.nonSilentMs() >= 500);
+        // Idle again, the output sleeps again, the click still ready.
+        QTRY_COMPARE_WITH_TIMEOUT(outputState(), QStringLiteral("SUSPENDED"), kSleepBoundMs);
+        QCOMPARE(playbackStreams(), 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    PrivateSoundServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    server.use();
+    Velantoris::App app(argc, argv);
+    IdleOutputTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "IdleOutputTest.moc"

@@ -1,0 +1,11 @@
+# Quitting however it is asked: while the application starts, while it waits for a server.
+# A close or a quit asked while Page Setup or Print waits for a print server that never
+# answers (on an X display of the test's own), or as the main window shows at start-up.
+velantoris_add_test(QuitWhileWaitingTest SOURCES QuitWhileWaitingTest.cpp NETWORK)
+target_link_libraries(QuitWhileWaitingTest PRIVATE xcb)
+# What a wait for a server holds back and what it lets through.
+velantoris_add_test(NestedWaitTest SOURCES NestedWaitTest.cpp)
+# A window close from another X client as the main window maps, greeting or not, on an X
+# display of the test's own (its own sound server).
+velantoris_add_test(CloseAtMapTest SOURCES CloseAtMapTest.cpp)
+target_link_libraries(CloseAtMapTest PRIVATE xcb)
