@@ -4,14 +4,15 @@
 // clock, and the processor time the thread spent between the two beats (its work).
 //
 // What it does not measure: how long the program itself held the loop. On a shared virtual
-// machine the host takes the processor away now and then and bills the pause (20-150 ms) to
-// whichever thread ran, so the thread's processor time jumps as much as the wall clock; a
-// busy machine adds its waits to the wall clock, and a stopped process (pauses.sh) its
-// stop. The processor time leaves out the waits for a processor, for a stopped process and
-// for other programs (a server's answer), and nothing more. One long stop therefore says
-// nothing: the measurement is cut into windows (of windowMs each, or at nextWindow(), one
-// per press), and a stall counts only when it repeats, in more than half of the windows
-// and in two at least (RepeatedStall), as a real stall does at every blink or press.
+// machine the host takes the processor away now and then and bills the pause (20-150 ms)
+// to whichever thread ran, so the thread's processor time jumps as much as the wall
+// clock; a busy machine adds its waits to the wall clock, and a stopped process
+// (pauses.sh) its stop. The processor time leaves out the waits for a processor, for a
+// stopped process and for other programs (a server's answer), and nothing more. One long
+// stop therefore says nothing: the measurement is cut into windows (of windowMs each, or
+// at nextWindow() or resume(), one per press), and a stall counts only when it repeats, in
+// more than half of the windows and in two at least (RepeatedStall), as a real stall does
+// at every blink or press.
 //
 //     EventLoopStopMeter meter;
 //     meter.setWindowMs(500);
@@ -69,6 +70,16 @@ public:
     {
         beat();
         m_beat.stop();
+    }
+
+    // Measures again after a stop, in a window of its own: the time in between counts in
+    // no window (a pause between two presses, where the test itself waits).
+    void resume()
+    {
+        m_windows.append(Window{});
+        m_lastNs = m_windowStartNs = m_clock.nsecsElapsed();
+        m_lastWorkNs = threadTimeNs();
+        m_beat.start();
     }
 
     // The longest time between two beats, as the clock on the wall saw it.
