@@ -1,8 +1,8 @@
 // Starting the application and quitting it at once, 300 times, with the click sound still
 // being played: every run ends, and most within a second of the quit (one run on a busy
-// machine may be held up by anything; a wait of the application's own holds up every run). Half of the runs have a sound
-// server (a private one, so that no other test hears the clicks), half have none. Quitting
-// in the middle of a reading ends as promptly.
+// machine may be held up by anything; a wait of the application's own holds up every
+// run). Half of the runs have a sound server (a private one, so that no other test hears
+// the clicks), half have none. Quitting in the middle of a reading ends as promptly.
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/StartUp.h"
