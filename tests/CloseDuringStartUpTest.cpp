@@ -9,6 +9,7 @@
 #include "app/StartUp.h"
 #include "support/ChildRounds.h"
 #include "support/PrivateSoundServer.h"
+#include "support/RepeatedStall.h"
 #include "support/SilentLocalServer.h"
 
 #include <QAction>
@@ -133,6 +134,7 @@ private Q_SLOTS:
         };
         const QStringList failures = childRounds.run();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        qInfo("from the request to the process gone: %s ms", qPrintable(RepeatedStall::list(childRounds.endTimesMs)));
     }
 };
 

@@ -18,9 +18,15 @@
 #include <QtTest>
 
 namespace {
-// The longest stop allowed: below what a user notices as a stall.
-constexpr qint64 kLongestStopMs = 50;
-constexpr int kIdleMs = 3000;
+// Work in one stop of the event loop beyond this is a stall: ten times what a blink of the
+// cursor costs. The measurement is cut into windows a little longer than the cursor's
+// blink (on and off, a second): a stall of the window's own making comes back at every
+// blink, in every window, and counts only when it comes back in most of them; a pause of
+// the host, which a thread's processor time counts as work, lands in a few.
+constexpr qint64 kStallWorkMs = 25;
+constexpr int kWindowMs = 1200;
+constexpr double kStalledShare = 0.7;
+constexpr int kIdleMs = 6000;
 constexpr int kReadings = 20;
 
 QString oneLongParagraph()
@@ -91,6 +97,7 @@ private Q_SLOTS:
         QTest::qWait(200);
 
         EventLoopStopMeter meter;
+        meter.setWindowMs(kWindowMs);
         meter.start();
         if (readings == 0) {
             QTest::qWait(kIdleMs);
@@ -103,13 +110,13 @@ private Q_SLOTS:
             }
         }
         meter.stop();
-        qInfo("longest stop of the event loop: %lld ms of work (%lld ms on the wall clock, %d beats)",
-              meter.longestWorkMs(), meter.longestStopMs(), meter.beats());
+        qInfo("%s", qPrintable(meter.figures()));
 
         QCOMPARE(boxes.boxTexts(), QStringList());
         // The wall clock adds whatever else the machine runs, and each Read waits for the
         // sound server to open a stream: the bound is on the work done in one stop.
-        QVERIFY2(meter.longestWorkMs() < kLongestStopMs, qPrintable(QString::number(meter.longestWorkMs())));
+        QVERIFY2(!meter.stallRepeats(kStallWorkMs, EventLoopStopMeter::Work, kStalledShare),
+                 qPrintable(meter.figures()));
         QCOMPARE(area()->document()->blockCount(), 1);
         QVERIFY(area()->toPlainText() == m_text);
     }

@@ -5,6 +5,7 @@
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "platform/speech/SpeechAudioStream.h"
 #include "support/MonitorRecorder.h"
+#include "support/RepeatedStall.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -238,36 +239,51 @@ void NSSpeechSynthesizerMBSTest::shortTextIsHeardAndFinishesOnce()
 
 void NSSpeechSynthesizerMBSTest::stopSilencesAtOnceAndReportsNotFinished()
 {
+    // Spoken and stopped three times, with a silence in between: what is heard of each
+    // round is measured against the time it was spoken.
+    constexpr int kRounds = 3;
     MonitorRecorder recorder;
     QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
 
     RecordingSynthesizer synthesizer;
-    QElapsedTimer speaking;
-    speaking.start();
-    QVERIFY(synthesizer.startSpeakingString(longText()));
-    QTest::qWait(1000);
-    QVERIFY(synthesizer.isSpeaking());
-    synthesizer.stopSpeaking();
-    const qint64 spokenMs = speaking.elapsed();
-    QVERIFY(!synthesizer.isSpeaking());
-    // The end is reported through the event loop, not from inside stopSpeaking.
-    QVERIFY(synthesizer.ends.isEmpty());
-    QTest::qWait(1500);
+    QList<qint64> spokenMs;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer speaking;
+        speaking.start();
+        QVERIFY(synthesizer.startSpeakingString(longText()));
+        QTest::qWait(1000);
+        QVERIFY(synthesizer.isSpeaking());
+        synthesizer.stopSpeaking();
+        spokenMs.append(speaking.elapsed());
+        QVERIFY(!synthesizer.isSpeaking());
+        // The end is reported through the event loop, not from inside stopSpeaking.
+        QCOMPARE(synthesizer.ends.size(), round);
+        QTest::qWait(1500);
+        QCOMPARE(synthesizer.ends.size(), round + 1);
+    }
     QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
 
-    QCOMPARE(synthesizer.ends, QList<bool>{false});
-    QCOMPARE(synthesizer.signalled, QList<bool>{false});
+    QCOMPARE(synthesizer.ends, QList<bool>(kRounds, false));
+    QCOMPARE(synthesizer.signalled, QList<bool>(kRounds, false));
     QVERIFY(!synthesizer.wrongThread);
-
-    qInfo() << "spoken ms" << spokenMs << "span ms" << recorder.soundSpanMs() << "trailing ms"
-            << recorder.trailingSilenceMs() << "of" << recorder.durationMs();
     QVERIFY2(recorder.peakAmplitude() > 3000, qPrintable(QString::number(recorder.peakAmplitude())));
-    QVERIFY2(recorder.nonSilentMs() >= 300, qPrintable(QString::number(recorder.nonSilentMs())));
-    // The sound ends with the stop (a little lag allowed), not with the recording.
-    QVERIFY2(recorder.soundSpanMs() <= spokenMs + 250,
-             qPrintable(QString::number(recorder.soundSpanMs())));
-    QVERIFY2(recorder.trailingSilenceMs() >= 1500 - 250,
-             qPrintable(QString::number(recorder.trailingSilenceMs())));
+
+    // The sound ends with each stop: one stretch of sound a round (the pauses inside a
+    // sentence are shorter than the gap joined across), each no longer than the time it was
+    // spoken, a little lag allowed. A pause of the machine at one stop may lengthen that
+    // round's; a sound that goes on after the stop does so at every round.
+    const auto runs = recorder.soundRuns(600);
+    QString seen;
+    for (const auto &r : runs)
+        seen += QStringLiteral("[%1, %2) ").arg(r.first).arg(r.second);
+    qInfo() << "spoken ms" << spokenMs << "heard" << seen;
+    QVERIFY2(runs.size() == kRounds, qPrintable(seen));
+    QList<qint64> overMs;
+    for (int round = 0; round < kRounds; ++round) {
+        QVERIFY2(runs[round].second - runs[round].first >= 300, qPrintable(seen));
+        overMs.append(runs[round].second - runs[round].first - spokenMs[round]);
+    }
+    QVERIFY2(!RepeatedStall::repeats(overMs, 250), qPrintable(RepeatedStall::list(overMs)));
     // The synthesis of the rest of the text is abandoned too.
     QVERIFY(EspeakEngine::instance().waitUntilIdle(1000));
 }

@@ -30,6 +30,8 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(MW()->CnvsLire(), Qt::LeftButton);
+        qInfo("Read answered after %lld ms", t.elapsed());
+        // A watchdog: a wait for a server would be one of seconds.
         QVERIFY2(t.elapsed() < 5000, "Read must not wait for a sound server");
         QCOMPARE(boxes.boxTexts(), QStringList{QStringLiteral("Failed to speak!")});
         QTest::mouseClick(MW()->CnvsStop(), Qt::LeftButton);

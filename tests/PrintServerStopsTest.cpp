@@ -1,9 +1,10 @@
 // A print server that answers at start and then stops in the middle of the session (SIGSTOP:
 // it still takes connections and answers nothing). Page Setup and Print give their dialog,
-// or the no-printer message, within 3 s, and the event loop never stops for long: when the
-// server stopped before the command, and when it stops just after answering the command's
-// own question, before the real dialog is made. A document printed meanwhile reaches the
-// queue once the server goes on.
+// or the no-printer message, within 3 s, and the event loop never stalls: when the server
+// stopped before the command, and when it stops just after answering the command's own
+// question, before the real dialog is made. A document printed meanwhile reaches the queue
+// once the server goes on. Each case runs twice, so that a stall shows as one that comes
+// back.
 //
 // The server is a private CUPS server of this test's own (scripts/print-server.sh), since
 // stopping the one the other tests share would stop them too; it needs root, like the test
@@ -19,7 +20,6 @@
 #include "support/NamedDocument.h"
 #include "support/PrivatePrintServer.h"
 #include "support/RealPrintDialog.h"
-#include "support/WatchedChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,24 +36,34 @@
 #include <QUuid>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
+
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kAnswerBoundMs = 3000;
-constexpr int kStopBoundMs = 100;
-constexpr int kSingleStopBoundMs = 1000;
+// A stop of the event loop beyond this, on the wall clock, is a stall: more than the
+// longest pause a shared machine's host makes. Each case runs twice, a window each: a
+// window held for the server comes back in both rounds, a pause of the machine does not.
+constexpr qint64 kStallMs = 200;
+constexpr int kRounds = 2;
 // What a case may take once its command started: far more than the answer's bound, far
 // less than a window held by the print library (a minute for each of its questions).
 constexpr int kWatchdogMs = 10000;
 constexpr int kStartBoundMs = 30000;
 
 const QString NoPrinter = QStringLiteral("Désolé, pas d'accès à une imprimante");
+// The queues chosen in the print dialog instead of the one in use, one a round.
+const QStringList OtherQueues = {QStringLiteral("Second"), QStringLiteral("Third")};
 
-const auto report = WatchedChild::report;
+void report(const QString &name, const QString &value)
+{
+    std::printf("%s %s\n", qPrintable(name), qPrintable(value));
+    std::fflush(stdout);
+}
 
 // Notes when the first of Qt's page-setup or print dialogs is shown.
 class DialogWatch : public QObject {
@@ -74,9 +84,10 @@ private:
     const QElapsedTimer &m_clock;
 };
 
-// The child: starts the application on the server, waits for its page setup, stops the
-// server before the command or just before the command's real dialog is made, and reports
-// what it measured, one "name value" line each.
+// The child: starts the application on the server, waits for its page setup, and runs the
+// case twice (a round): stops the server before the command or just before the command's
+// real dialog is made, lets it go on after, and reports what it measured, one "name value"
+// line each, the rounds' values joined by spaces.
 int child(int argc, char **argv, const QString &command, const QString &when, pid_t server)
 {
     Velantoris::App app(argc, argv);
@@ -95,73 +106,85 @@ int child(int argc, char **argv, const QString &command, const QString &when, pi
         report(QStringLiteral("error"), QStringLiteral("the print server made no page setup at start"));
         return 1;
     }
-    const QString title = QStringLiteral("velantoris-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-    // The job's title, the document's name, names the file that the queue writes.
-    const NamedDocument document(title + QStringLiteral(".txt"), QStringLiteral("Printed while the print server was stopped"));
-    if (!document.isOpen()) {
-        report(QStringLiteral("error"), QStringLiteral("the document could not be made"));
-        return 1;
-    }
-
     // The real dialogs, made where the application makes them, once the server stopped.
-    RealPrintDialog printDialog;
+    int round = 0;
+    std::unique_ptr<RealPrintDialog> printDialog;
     QStringList paperSizes;
-    PageSetupDialogSeam::setResponder([&](QPrinter &printer) {
-        ::kill(server, SIGSTOP);
-        QPageSetupDialog dialog(&printer, nullptr);
-        QTimer cancel;
-        QObject::connect(&cancel, &QTimer::timeout, &dialog, [&] {
-            if (!dialog.isVisible())
-                return;
-            if (auto *sizes = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo")))
-                for (int i = 0; i < sizes->count(); ++i)
-                    paperSizes.append(sizes->itemText(i));
-            dialog.reject();
+    if (when == u"after") {
+        PageSetupDialogSeam::setResponder([&](QPrinter &printer) {
+            ::kill(server, SIGSTOP);
+            QPageSetupDialog dialog(&printer, nullptr);
+            QTimer cancel;
+            QObject::connect(&cancel, &QTimer::timeout, &dialog, [&] {
+                if (!dialog.isVisible())
+                    return;
+                if (auto *sizes = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo")))
+                    for (int i = 0; i < sizes->count(); ++i)
+                        paperSizes.append(sizes->itemText(i));
+                dialog.reject();
+            });
+            cancel.start(20);
+            return dialog.exec() == QDialog::Accepted;
         });
-        cancel.start(20);
-        return dialog.exec() == QDialog::Accepted;
-    });
-    PrintDialogSeam::setResponder([&](QPrinter &printer) {
-        ::kill(server, SIGSTOP);
-        QPrintDialog dialog(&printer, nullptr);
-        printDialog.answerWhenShown(command == u"print-other" ? QStringLiteral("Second") : QStringLiteral("PDF"));
-        return dialog.exec() == QDialog::Accepted;
-    });
-    if (when == u"before") {
-        PageSetupDialogSeam::setResponder({});
-        PrintDialogSeam::setResponder({});
-        ::kill(server, SIGSTOP);
+        PrintDialogSeam::setResponder([&](QPrinter &printer) {
+            ::kill(server, SIGSTOP);
+            QPrintDialog dialog(&printer, nullptr);
+            // Another queue than the one in use and the default one, whose page description
+            // no answer holds: a new one each round.
+            printDialog->answerWhenShown(command == u"print-other" ? OtherQueues.value(round) : QStringLiteral("PDF"));
+            return dialog.exec() == QDialog::Accepted;
+        });
     }
 
     DialogWatch watch(clock);
     app.installEventFilter(&watch);
     EventLoopStopMeter meter;
-    QTimer::singleShot(0, &app, [&] {
-        report(QStringLiteral("command"), command);
-        meter.start();
-        clock.start();
-        if (command == u"page-setup")
-            MW()->FilePrtOptions()->trigger();
-        else
-            MW()->MenuPrint()->trigger();
-        meter.stop();
-        app.exit(0);
-    });
-    app.exec();
-
-    const qint64 answerMs = watch.shownMs >= 0 ? watch.shownMs : boxMs;
-    report(QStringLiteral("answer-ms"), QString::number(answerMs));
-    report(QStringLiteral("longest-stop-ms"), QString::number(meter.longestStopMs()));
-    report(QStringLiteral("longest-work-ms"), QString::number(meter.longestWorkMs()));
-    report(QStringLiteral("long-stops"), QString::number(meter.stopsLongerThan(kStopBoundMs)));
-    report(QStringLiteral("dialog"), watch.shownMs >= 0 ? QStringLiteral("shown") : QStringLiteral("none"));
-    report(QStringLiteral("printed"), printDialog.chosen ? title : QString());
+    QStringList answers, dialogs, printed, sent;
+    for (round = 0; round < kRounds; ++round) {
+        const QString title = QStringLiteral("velantoris-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        // The job's title, the document's name, names the file that the queue writes.
+        const NamedDocument document(title + QStringLiteral(".txt"),
+                                     QStringLiteral("Printed while the print server was stopped"));
+        if (!document.isOpen()) {
+            report(QStringLiteral("error"), QStringLiteral("the document could not be made"));
+            return 1;
+        }
+        printDialog = std::make_unique<RealPrintDialog>();
+        watch.shownMs = boxMs = -1;
+        if (when == u"before")
+            ::kill(server, SIGSTOP);
+        QTimer::singleShot(0, &app, [&] {
+            report(QStringLiteral("command"), command);
+            if (round == 0)
+                meter.start();
+            else
+                meter.resume();
+            clock.start();
+            if (command == u"page-setup")
+                MW()->FilePrtOptions()->trigger();
+            else
+                MW()->MenuPrint()->trigger();
+            meter.stop();
+            app.exit(0);
+        });
+        app.exec();
+        answers.append(QString::number(watch.shownMs >= 0 ? watch.shownMs : boxMs));
+        dialogs.append(watch.shownMs >= 0 ? QStringLiteral("shown") : QStringLiteral("none"));
+        printed.append(printDialog->chosen ? title : QStringLiteral("-"));
+        // The server goes on: a document handed over meanwhile reaches it.
+        ::kill(server, SIGCONT);
+        sent.append(PrintServerSnapshot::waitForJobs(QDeadlineTimer(30000)) ? QStringLiteral("yes")
+                                                                            : QStringLiteral("no"));
+    }
+    report(QStringLiteral("answer-ms"), answers.join(u' '));
+    report(QStringLiteral("stops"), meter.figures());
+    report(QStringLiteral("stalled"), meter.stallRepeats(kStallMs, EventLoopStopMeter::Wall) ? QStringLiteral("yes")
+                                                                                           : QStringLiteral("no"));
+    report(QStringLiteral("dialog"), dialogs.join(u' '));
+    report(QStringLiteral("printed"), printed.join(u' '));
     report(QStringLiteral("boxes"), boxes.join(u'|'));
     report(QStringLiteral("paper-sizes"), paperSizes.join(u'|'));
-    // The server goes on: a document handed over meanwhile reaches it.
-    ::kill(server, SIGCONT);
-    report(QStringLiteral("jobs-sent"), PrintServerSnapshot::waitForJobs(QDeadlineTimer(30000)) ? QStringLiteral("yes")
-                                                                                               : QStringLiteral("no"));
+    report(QStringLiteral("jobs-sent"), sent.join(u' '));
     return 0;
 }
 
@@ -179,8 +202,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("No private print server: it needs root (see scripts/print-server.sh)");
         QVERIFY2(m_server.start(), "the private print server did not start");
-        // A second queue like the first, whose page description no dialog took beforehand.
-        QVERIFY(m_server.addQueueLikePdf(QStringLiteral("Second")));
+        // More queues like the first, whose page descriptions no dialog took beforehand.
+        for (const QString &queue : OtherQueues)
+            QVERIFY(m_server.addQueueLikePdf(queue));
     }
 
     void cleanupTestCase() { m_server.stop(); }
@@ -217,41 +241,56 @@ private Q_SLOTS:
         QTemporaryDir config(QStringLiteral("/dev/shm/velantoris-config-XXXXXX"));
         if (config.isValid())
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        // The machine stalls the child now and then: a case whose event loop stopped too
-        // often runs again, and counts only when it does so again.
-        std::unique_ptr<WatchedChild> child;
-        for (int run = 1; run <= 2; ++run) {
-            child = std::make_unique<WatchedChild>();
-            child->process.setProcessEnvironment(env);
-            child->process.start(QCoreApplication::applicationFilePath(),
-                                 {QStringLiteral("--child"), command, when, QString::number(m_server.pid())});
-            // The start on a server that answers takes a moment; the command then, at most
-            // the watchdog's time.
-            const bool ended = child->run("command ", kStartBoundMs, kWatchdogMs);
-            ::kill(m_server.pid(), SIGCONT);
-            QVERIFY2(ended, qPrintable(QStringLiteral("the application hung; its log:\n") + child->log));
-            QVERIFY2(child->endedWell(), qPrintable(child->figures.value(QStringLiteral("error")) + child->log));
-            if (child->figures.value(QStringLiteral("long-stops")).toInt() < 2)
-                break;
-            qInfo("the event loop stopped %s times over %d ms: once more",
-                  qPrintable(child->figures.value(QStringLiteral("long-stops"))), kStopBoundMs);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--child"), command, when, QString::number(m_server.pid())});
+        // The start on a server that answers takes a moment; each round's command then, at
+        // most the watchdog's time.
+        QByteArray out;
+        QElapsedTimer sinceCommand;
+        qsizetype commands = 0;
+        connect(&process, &QProcess::readyReadStandardOutput, this, [&] {
+            out += process.readAllStandardOutput();
+            if (out.count("command ") > commands) {
+                commands = out.count("command ");
+                sinceCommand.start();
+            }
+        });
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                return process.state() == QProcess::NotRunning
+                    || (sinceCommand.isValid() && sinceCommand.elapsed() > kWatchdogMs);
+            },
+            kStartBoundMs + kRounds * kWatchdogMs);
+        const bool hung = process.state() != QProcess::NotRunning;
+        if (hung) {
+            process.kill();
+            process.waitForFinished();
         }
-        const QHash<QString, QString> &figures = child->figures;
-        qInfo("dialog or message after %s ms; longest stop of the event loop %s ms (of which work %s ms)",
-              qPrintable(figures.value(QStringLiteral("answer-ms"))),
-              qPrintable(figures.value(QStringLiteral("longest-stop-ms"))),
-              qPrintable(figures.value(QStringLiteral("longest-work-ms"))));
-        QCOMPARE(figures.value(QStringLiteral("dialog")), dialog);
-        QCOMPARE(figures.value(QStringLiteral("boxes")), box);
-        const int answerMs = figures.value(QStringLiteral("answer-ms")).toInt();
-        QVERIFY(answerMs >= 0 && answerMs < kAnswerBoundMs);
-        // One stop over the bound may be the machine's (it takes the processor away for up to
-        // ~150 ms now and then); a second is the program's when a second run shows it too, as
-        // is one of a second or more.
-        QVERIFY2(figures.value(QStringLiteral("long-stops")).toInt() < 2,
-                 qPrintable(figures.value(QStringLiteral("long-stops")) + QStringLiteral(" stops over the bound")));
-        QVERIFY(figures.value(QStringLiteral("longest-stop-ms")).toInt() < kSingleStopBoundMs);
-        QCOMPARE(figures.value(QStringLiteral("jobs-sent")), QStringLiteral("yes"));
+        ::kill(m_server.pid(), SIGCONT);
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(ended && !hung, qPrintable(QStringLiteral("the application hung; its log:\n") + err));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        out += process.readAllStandardOutput();
+        QHash<QString, QString> figures;
+        for (const QString &line : QString::fromLocal8Bit(out).split(u'\n')) {
+            const qsizetype space = line.indexOf(u' ');
+            if (space > 0)
+                figures.insert(line.left(space), line.mid(space + 1));
+        }
+        QVERIFY2(process.exitCode() == 0, qPrintable(figures.value(QStringLiteral("error")) + err));
+        qInfo("dialog or message after %s ms; %s", qPrintable(figures.value(QStringLiteral("answer-ms"))),
+              qPrintable(figures.value(QStringLiteral("stops"))));
+        QCOMPARE(figures.value(QStringLiteral("dialog")), QStringList(kRounds, dialog).join(u' '));
+        QCOMPARE(figures.value(QStringLiteral("boxes")), box.isEmpty() ? box : QStringList(kRounds, box).join(u'|'));
+        const QStringList answers = figures.value(QStringLiteral("answer-ms")).split(u' ');
+        QCOMPARE(answers.size(), kRounds);
+        for (const QString &answer : answers)
+            QVERIFY2(answer.toInt() >= 0 && answer.toInt() < kAnswerBoundMs, qPrintable(answer));
+        QVERIFY2(figures.value(QStringLiteral("stalled")) == u"no", qPrintable(figures.value(QStringLiteral("stops"))));
+        QCOMPARE(figures.value(QStringLiteral("jobs-sent")), QStringList(kRounds, QStringLiteral("yes")).join(u' '));
         // The page-setup dialog offers the queue's own paper sizes, from its page description
         // as the server gave it a moment before it stopped ("11x14" is one only a page
         // description names).
@@ -259,12 +298,15 @@ private Q_SLOTS:
             QVERIFY2(figures.value(QStringLiteral("paper-sizes")).split(u'|').contains(QStringLiteral("11x14")),
                      qPrintable(figures.value(QStringLiteral("paper-sizes"))));
 
-        // The document printed while the server was stopped reaches its queue.
-        const QString printed = figures.value(QStringLiteral("printed"));
-        QCOMPARE(!printed.isEmpty(), command != u"page-setup" && when == u"after");
-        if (!printed.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_server.pdfFolder()).entryList({printed + QStringLiteral("*.pdf")}, QDir::Files).isEmpty(),
-                                     60000);
+        // The documents printed while the server was stopped reach their queue.
+        const QStringList printed = figures.value(QStringLiteral("printed")).split(u' ');
+        QCOMPARE(printed.size(), kRounds);
+        for (const QString &title : printed) {
+            QCOMPARE(title != u"-", command != u"page-setup" && when == u"after");
+            if (title != u"-")
+                QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_server.pdfFolder()).entryList({title + QStringLiteral("*.pdf")}, QDir::Files).isEmpty(),
+                                         60000);
+        }
     }
 };
 

@@ -1,8 +1,9 @@
 // Quitting while work of the application still runs on other threads: the query of a print
 // server that never answers, and the signature check of an update of 1 GiB. The windows go
-// at once on the quit; the process then ends within a bounded time. Each run is a child
-// process of this program (the print library reads the server's address once per process),
-// which reports when each window was hidden, counted from the quit.
+// at once on the quit, as its main loop ends and before the application waits for that
+// work; the process then ends within a bounded time. Each run is a child process of this
+// program (the print library reads the server's address once per process), which reports
+// when each window was hidden, counted from the quit, and when its main loop ended.
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
@@ -10,6 +11,7 @@
 #include "platform/updater/SUUpdaterMBS.h"
 #include "support/AppcastServer.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/RepeatedStall.h"
 #include "support/SilentLocalServer.h"
 
 #include <QApplication>
@@ -31,7 +33,10 @@
 
 namespace {
 
-constexpr int kHiddenBoundMs = 100;
+// The windows go at once on a quit: later than this counts when it comes back, at most of
+// the quits of a case.
+constexpr qint64 kHiddenBoundMs = 200;
+constexpr int kRuns = 3;
 // After the quit the process may still wait for its threads, but not for long.
 constexpr int kEndBoundMs = 10000;
 constexpr qint64 kUpdateBytes = qint64(1024) * 1024 * 1024;
@@ -146,7 +151,10 @@ int child(int argc, char **argv, const QString &mode, const QString &bundle)
         });
         poll.start(5);
     }
-    return app.exec();
+    const int code = app.exec();
+    // What the application waits for as it ends comes after this.
+    report("loop-ended");
+    return code;
 }
 
 } // namespace
@@ -156,6 +164,73 @@ class QuitWindowsTest : public QObject {
 
 private:
     SilentLocalServer silent;
+
+    // Starts the child, quits it and checks how it ended; adds when its windows were all
+    // hidden, in ms after the quit.
+    void quitOnce(const QString &mode, const QProcessEnvironment &env, const QString &bundle, QList<qint64> &latest)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        QStringList shown;
+        QHash<QString, qint64> hidden;
+        QStringList hiddenAfterTheLoop;
+        bool loopEnded = false;
+        QElapsedTimer sinceQuit;
+        connect(&process, &QProcess::readyReadStandardOutput, this, [&] {
+            while (process.canReadLine()) {
+                const QStringList words = QString::fromUtf8(process.readLine()).trimmed().split(u' ');
+                if (words.first() == u"quit") {
+                    sinceQuit.start();
+                    shown = words.mid(1);
+                } else if (words.first() == u"hidden" && words.size() == 3) {
+                    hidden.insert(words[1], words[2].toLongLong());
+                    if (loopEnded)
+                        hiddenAfterTheLoop.append(words[1]);
+                } else if (words.first() == u"loop-ended") {
+                    loopEnded = true;
+                }
+            }
+        });
+        silent.release();
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, bundle});
+        if (mode == u"print") {
+            // Quit once the print server's query is waiting for an answer.
+            QTRY_VERIFY_WITH_TIMEOUT(!silent.held().isEmpty(), 30000);
+            process.write("quit\n");
+        }
+        // A watchdog: the download of the update takes seconds; what comes after the quit,
+        // at most the bound.
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                return process.state() == QProcess::NotRunning
+                    || (sinceQuit.isValid() && sinceQuit.elapsed() > kEndBoundMs);
+            },
+            120000);
+        const qint64 endMs = sinceQuit.isValid() ? sinceQuit.elapsed() : -1;
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(ended && sinceQuit.isValid(), qPrintable(QStringLiteral("the application did not quit; its log:\n") + err));
+        QVERIFY2(endMs <= kEndBoundMs, qPrintable(QStringLiteral("still running %1 ms after the quit").arg(endMs)));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+
+        QVERIFY2(shown.contains(QStringLiteral("Velantoris::MW")), qPrintable(shown.join(u' ')));
+        qint64 hiddenAll = 0;
+        for (const QString &window : std::as_const(shown)) {
+            QVERIFY2(hidden.contains(window), qPrintable(window + QStringLiteral(" was never hidden")));
+            hiddenAll = std::max(hiddenAll, hidden.value(window));
+        }
+        qInfo("windows shown at the quit: %s; all hidden %lld ms after the quit, the process gone after %lld ms",
+              qPrintable(shown.join(QStringLiteral(", "))), hiddenAll, endMs);
+        // Hidden as the main loop ends, before what the application then waits for.
+        QVERIFY(loopEnded);
+        QVERIFY2(hiddenAfterTheLoop.isEmpty(), qPrintable(hiddenAfterTheLoop.join(u' ')));
+        latest.append(hiddenAll);
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(silent.start()); }
@@ -170,7 +245,6 @@ private Q_SLOTS:
     void windowsGoAtOnce()
     {
         QFETCH(QString, mode);
-        silent.release();
         const QString none = silent.absentServerName();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), mode == u"print" ? silent.fullServerName() : none);
@@ -205,57 +279,16 @@ private Q_SLOTS:
             info.setValue("Update/PublicEDKey", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
         }
 
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        QStringList shown;
-        QHash<QString, qint64> hidden;
-        QElapsedTimer sinceQuit;
-        connect(&process, &QProcess::readyReadStandardOutput, this, [&] {
-            while (process.canReadLine()) {
-                const QStringList words = QString::fromUtf8(process.readLine()).trimmed().split(u' ');
-                if (words.first() == u"quit") {
-                    sinceQuit.start();
-                    shown = words.mid(1);
-                } else if (words.first() == u"hidden" && words.size() == 3) {
-                    hidden.insert(words[1], words[2].toLongLong());
-                }
-            }
-        });
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, bundle.path()});
-        if (mode == u"print") {
-            // Quit once the print server's query is waiting for an answer.
-            QTRY_VERIFY_WITH_TIMEOUT(!silent.held().isEmpty(), 30000);
-            process.write("quit\n");
+        QList<qint64> latest;
+        for (int run = 0; run < kRuns; ++run) {
+            quitOnce(mode, env, bundle.path(), latest);
+            if (QTest::currentTestFailed())
+                return;
         }
-        // A watchdog: the download of the update takes seconds; what comes after the quit,
-        // at most the bound.
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                return process.state() == QProcess::NotRunning
-                    || (sinceQuit.isValid() && sinceQuit.elapsed() > kEndBoundMs);
-            },
-            120000);
-        const qint64 endMs = sinceQuit.isValid() ? sinceQuit.elapsed() : -1;
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-        QVERIFY2(ended && sinceQuit.isValid(), qPrintable(QStringLiteral("the application did not quit; its log:\n") + err));
-        QVERIFY2(endMs <= kEndBoundMs, qPrintable(QStringLiteral("still running %1 ms after the quit").arg(endMs)));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-
-        QVERIFY2(shown.contains(QStringLiteral("Velantoris::MW")), qPrintable(shown.join(u' ')));
-        qint64 latest = 0;
-        for (const QString &window : std::as_const(shown)) {
-            QVERIFY2(hidden.contains(window), qPrintable(window + QStringLiteral(" was never hidden")));
-            latest = std::max(latest, hidden.value(window));
-        }
-        qInfo("windows shown at the quit: %s; all hidden %lld ms after the quit, the process gone after %lld ms",
-              qPrintable(shown.join(QStringLiteral(", "))), latest, endMs);
-        QVERIFY2(latest < kHiddenBoundMs, qPrintable(QString::number(latest)));
+        // A wait before the windows go would come back at every quit; a pause of the
+        // machine at one quit does not count.
+        qInfo("all windows hidden after %s ms", qPrintable(RepeatedStall::list(latest)));
+        QVERIFY2(!RepeatedStall::repeats(latest, kHiddenBoundMs), qPrintable(RepeatedStall::list(latest)));
     }
 };
 

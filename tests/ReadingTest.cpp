@@ -91,6 +91,7 @@ private Q_SLOTS:
         QVERIFY(recorder.stop());
         QVERIFY(recorder.peakAmplitude() > 3000);
         // One word is well under two seconds; the whole text would be a minute.
+        qInfo("the selected word sounded for %lld ms", recorder.soundSpanMs());
         QVERIFY2(recorder.soundSpanMs() < 2000, qPrintable(QString::number(recorder.soundSpanMs())));
     }
 
@@ -108,10 +109,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(status(), QStringLiteral("Lecture interrompue."));
-        QTest::qWait(1500);
+        QTest::qWait(2000);
         QVERIFY(recorder.stop());
         QVERIFY(recorder.peakAmplitude() > 3000);
-        // The speech stopped with the click: what follows it is silence.
+        // The speech stopped with the click: what follows it is silence (the rest of the text
+        // would take a minute; a second after the click is left for a pause of the machine).
         QVERIFY2(recorder.trailingSilenceMs() >= 1000, qPrintable(QString::number(recorder.trailingSilenceMs())));
         QCOMPARE(finished.size(), 1);
     }

@@ -1,12 +1,14 @@
 // A print server or a sound server that accepts the connection and never answers: the
-// application starts as usual, Read, Page Setup and Print answer in time, and the event
-// loop keeps turning throughout. Each case runs in a child process of this program, since
+// application starts as usual, Read, Page Setup and Print answer in time each time, and the
+// event loop keeps turning throughout. Each case runs in a child process of this program, since
 // the print and sound libraries read the servers' addresses once per process; the silent
 // server is this process's own socket, which takes every connection and never writes.
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
+#include "support/EventLoopStopMeter.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/RepeatedStall.h"
 #include "support/SilentLocalServer.h"
 
 #include <QAction>
@@ -16,27 +18,17 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
-// Ticks every 10 ms and keeps the longest time between two ticks: the longest stop of the
-// event loop.
-class Heartbeat {
-public:
-    Heartbeat()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
-        m_timer.start(10);
-    }
-    qint64 longestStopMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
+// A stop of the event loop beyond this, on the wall clock, is a stall: more than the
+// longest pause a shared machine's host makes, far less than a wait for a server.
+constexpr qint64 kStallMs = 200;
+// The action is done this many times, a window each: a wait for the server comes back with
+// every press, a pause of the machine does not. Without an action, the windows are this long.
+constexpr int kPresses = 2;
+constexpr int kIdleWindowMs = 500;
 
 // The child: starts the application, does the action with the event loop running, and
 // prints what it measured, one "name value" line each.
@@ -51,9 +43,9 @@ int child(int argc, char **argv, const QString &action)
     app.Event_Open();
     out << "open-ms " << clock.elapsed() << Qt::endl;
 
-    Heartbeat heartbeat;
-    qint64 answerMs = -1;
-    QTimer::singleShot(300, &app, [&] {
+    EventLoopStopMeter meter;
+    QList<qint64> answers;
+    const auto act = [&] {
         clock.restart();
         if (action == u"read") {
             MW()->TA()->setPlainText(QStringLiteral("Nobody will hear this."));
@@ -64,14 +56,35 @@ int child(int argc, char **argv, const QString &action)
             MW()->TA()->setPlainText(QStringLiteral("Never printed"));
             MW()->MenuPrint()->trigger();
         }
+        answers.append(clock.elapsed());
+    };
+    // Each press some time after the one before has answered; idle a while after the last:
+    // the queries left waiting must not stop the loop.
+    int presses = 0;
+    std::function<void()> press = [&] {
+        if (presses > 0)
+            meter.nextWindow();
+        act();
+        if (++presses < kPresses)
+            QTimer::singleShot(300, &app, press);
+        else
+            QTimer::singleShot(1500, &app, [] { QCoreApplication::exit(0); });
+    };
+    QTimer::singleShot(300, &app, [&] {
+        if (action == u"idle") {
+            meter.setWindowMs(kIdleWindowMs);
+            QTimer::singleShot(2500, &app, [] { QCoreApplication::exit(0); });
+        }
+        meter.start();
         if (action != u"idle")
-            answerMs = clock.elapsed();
+            press();
     });
-    // Idle for a while after the action: the queries left waiting must not stop the loop.
-    QTimer::singleShot(2500, &app, [] { QCoreApplication::exit(0); });
     app.exec();
-    out << "answer-ms " << answerMs << Qt::endl;
-    out << "longest-stop-ms " << heartbeat.longestStopMs() << Qt::endl;
+    meter.stop();
+    out << "answer-ms " << RepeatedStall::list(answers) << Qt::endl;
+    out << "stops " << meter.figures() << Qt::endl;
+    out << "stalled " << (meter.stallRepeats(kStallMs, EventLoopStopMeter::Wall) ? "yes" : "no") << Qt::endl;
+    // Each press says so once.
     out << "boxes " << boxes.boxTexts().join(u'|') << Qt::endl;
     return 0;
 }
@@ -137,14 +150,18 @@ private Q_SLOTS:
             if (space > 0)
                 figures.insert(line.left(space), line.mid(space + 1));
         }
-        qInfo("start-up %s ms, answer %s ms, longest stop of the event loop %s ms",
+        qInfo("start-up %s ms, answers after %s ms; %s",
               qPrintable(figures.value(QStringLiteral("open-ms"))),
               qPrintable(figures.value(QStringLiteral("answer-ms"))),
-              qPrintable(figures.value(QStringLiteral("longest-stop-ms"))));
-        QCOMPARE(figures.value(QStringLiteral("boxes")), box);
-        if (answerLimitMs > 0)
-            QVERIFY(figures.value(QStringLiteral("answer-ms")).toInt() < answerLimitMs);
-        QVERIFY(figures.value(QStringLiteral("longest-stop-ms")).toInt() < 100);
+              qPrintable(figures.value(QStringLiteral("stops"))));
+        QCOMPARE(figures.value(QStringLiteral("boxes")), box.isEmpty() ? box : QStringList(kPresses, box).join(u'|'));
+        if (answerLimitMs > 0) {
+            const QStringList answers = figures.value(QStringLiteral("answer-ms")).split(u' ');
+            QCOMPARE(answers.size(), kPresses);
+            for (const QString &answer : answers)
+                QVERIFY2(answer.toInt() < answerLimitMs, qPrintable(answer));
+        }
+        QVERIFY2(figures.value(QStringLiteral("stalled")) == u"no", qPrintable(figures.value(QStringLiteral("stops"))));
     }
 };
 

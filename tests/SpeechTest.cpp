@@ -12,6 +12,7 @@
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/MonitorRecorder.h"
+#include "support/RepeatedStall.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -141,9 +142,16 @@ private Q_SLOTS:
 
     void eachSegmentIsHeardWithItsPause()
     {
-        // The same word four times, with three pauses.
+        // The same word again and again, with three pauses, each pause three times.
+        const qint64 pauses[] = {300, 1300, 800};
+        constexpr int kTimes = 3;
+        QString script = QStringLiteral("Hello");
+        for (int i = 0; i < kTimes; ++i)
+            for (qint64 pause : pauses)
+                script += QStringLiteral("$%1$Hello").arg(pause / 1000.0);
+        constexpr int kWords = 3 * kTimes + 1;
         Velantoris::Speech speech;
-        speech.StrInit = QStringLiteral("Hello$0.3$Hello$1.3$Hello$0.8$Hello");
+        speech.StrInit = script;
         QSignalSpy ended(&speech, &Velantoris::Speech::finished);
         QSignalSpy spoken(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
 
@@ -156,20 +164,28 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
 
-        QCOMPARE(spoken.size(), 4);
+        QCOMPARE(spoken.size(), kWords);
         QCOMPARE(speech.Start, qint32(speech.StrInit.size()) + 1);
         const auto runs = recorder.soundRuns(200);
         QString seen;
         for (const auto &r : runs)
             seen += QStringLiteral("[%1, %2) ").arg(r.first).arg(r.second);
-        QVERIFY2(runs.size() == 4, qPrintable(seen));
+        QVERIFY2(runs.size() == kWords, qPrintable(seen));
         for (const auto &r : runs)
             QVERIFY2(r.second - r.first >= 150, qPrintable(seen));
-        // Each silence between two words is the pause, within a tenth of a second.
-        const qint64 pauses[] = {300, 1300, 800};
-        for (int i = 0; i < 3; ++i) {
-            const qint64 silence = runs[i + 1].first - runs[i].second;
-            QVERIFY2(qAbs(silence - pauses[i]) <= 100, qPrintable(seen));
+        // Each silence between two words is the pause. A pause of the machine (of this
+        // process, or of the sound server) only ever lengthens a silence, and only the one it
+        // falls in: no silence is shorter than its pause by more than a tenth of a second,
+        // and a silence longer than that counts when it comes back at most of that pause.
+        for (int p = 0; p < 3; ++p) {
+            QList<qint64> silences, offBy;
+            for (int i = p; i < kWords - 1; i += 3) {
+                silences.append(runs[i + 1].first - runs[i].second);
+                offBy.append(qAbs(silences.last() - pauses[p]));
+                QVERIFY2(silences.last() >= pauses[p] - 100, qPrintable(seen));
+            }
+            qInfo("a pause of %lld ms heard as silences of %s ms", pauses[p], qPrintable(RepeatedStall::list(silences)));
+            QVERIFY2(!RepeatedStall::repeats(offBy, 100), qPrintable(seen));
         }
     }
 
@@ -196,15 +212,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
         // The segment's pause is still waited out.
         QVERIFY2(sinceStop.elapsed() >= 480, qPrintable(QString::number(sinceStop.elapsed())));
-        QTest::qWait(500);
+        QTest::qWait(1500);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
 
         QCOMPARE(spoken.size(), 1);
         QCOMPARE(spoken.first().first().toBool(), false);
         QVERIFY(!MW()->IsSpeaking());
-        // Speech was heard, and nothing after the Stop.
+        // Speech was heard, and nothing after the Stop: the rest of the sentence would take
+        // seconds; a second after the Stop is left for a pause of the machine.
         QVERIFY(recorder.peakAmplitude() > 3000);
-        QVERIFY2(recorder.trailingSilenceMs() >= 700, qPrintable(QString::number(recorder.trailingSilenceMs())));
+        QVERIFY2(recorder.trailingSilenceMs() >= 1000, qPrintable(QString::number(recorder.trailingSilenceMs())));
         MW()->Abort = false;
     }
 

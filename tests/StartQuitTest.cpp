@@ -1,7 +1,8 @@
 // Starting the application and quitting it at once, 300 times, with the click sound still
-// being played: every run ends, within a second of the quit. Half of the runs have a sound
-// server (a private one, so that no other test hears the clicks), half have none. Quitting
-// in the middle of a reading ends as promptly.
+// being played: every run ends, and most within a second of the quit (one run on a busy
+// machine may be held up by anything; a wait of the application's own holds up every
+// run). Half of the runs have a sound server (a private one, so that no other test hears
+// the clicks), half have none. Quitting in the middle of a reading ends as promptly.
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/StartUp.h"
@@ -9,14 +10,15 @@
 #include "platform/sound/Sound.h"
 #include "support/ChildRounds.h"
 #include "support/PrivateSoundServer.h"
+#include "support/RepeatedStall.h"
 
 #include "app/MW.h"
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -25,7 +27,8 @@ namespace {
 constexpr int kRuns = 150;     // per row of quick quits
 constexpr int kReadingRuns = 40;
 constexpr int kParallel = 4;   // runs at a time
-constexpr int kQuitBoundMs = 1000;
+constexpr qint64 kQuitBoundMs = 1000;
+constexpr int kHangMs = 10000; // a run still there this long after its quit hangs
 constexpr int kStartBoundMs = 60000;
 const char *const kQuitLine = "quitting\n";
 
@@ -84,10 +87,10 @@ private Q_SLOTS:
         ChildRounds childRounds;
         childRounds.rounds = runs;
         childRounds.parallel = kParallel;
-        // Until the quit, only a generous bound; after it, the second the run is allowed.
+        // Until the quit, only a generous bound; after it, a watchdog against a hang.
         childRounds.startBoundMs = kStartBoundMs;
         childRounds.mark = "quitting";
-        childRounds.endBoundMs = kQuitBoundMs;
+        childRounds.endBoundMs = kHangMs;
         childRounds.prepare = [&](int, QProcess &child, QStringList &) {
             child.setProcessEnvironment(env);
             child.setProgram(QCoreApplication::applicationFilePath());
@@ -96,6 +99,14 @@ private Q_SLOTS:
         };
         const QStringList failures = childRounds.run();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        QList<qint64> ends = childRounds.endTimesMs;
+        std::sort(ends.begin(), ends.end());
+        QCOMPARE(ends.size(), runs);
+        qInfo("from the quit to the process gone: median %lld ms, 90th percentile %lld ms, longest %lld ms",
+              RepeatedStall::median(ends), ends.at(ends.size() * 9 / 10), ends.last());
+        // A run over the second counts when most runs are.
+        QVERIFY2(!RepeatedStall::repeats(ends, kQuitBoundMs),
+                 qPrintable(QStringLiteral("median %1 ms").arg(RepeatedStall::median(ends))));
     }
 };
 

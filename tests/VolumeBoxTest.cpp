@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(clicksPlayed(), before + 1);
         QVERIFY(boxes.boxes.isEmpty());
         // The click is heard (it goes out once the click's own connection is ready).
-        QTest::qWait(1000);
+        QTest::qWait(2000);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
         QVERIFY2(recorder.peakAmplitude() > MonitorRecorder::kDefaultThreshold,
                  qPrintable(QString::number(recorder.peakAmplitude())));

@@ -126,15 +126,19 @@ protected:
     }
 
     // Runs the application's event loop to see whether a quit was asked for: the queued
-    // request ends it at once with 0; without one it is ended after 200 ms with -7. Running
-    // it here also consumes the request, so that no later event loop of the test ends by
-    // surprise.
+    // request ends it within a turn or two with 0; without one it is ended after ten turns
+    // of the loop with -7. Turns, not time: a pause of the machine cannot come first.
+    // Running it here also consumes the request, so that no later event loop of the test
+    // ends by surprise.
     static int runUntilQuit()
     {
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-7); });
-        deadline.start(200);
+        int turns = 0;
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, [&turns] {
+            if (++turns == 10)
+                QCoreApplication::exit(-7);
+        });
+        turn.start(0);
         return QApplication::exec();
     }
 };

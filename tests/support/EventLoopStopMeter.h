@@ -1,27 +1,39 @@
 #pragma once
 // Measures how long the event loop of the calling thread stops: a heartbeat timer beats
-// every 10 ms, and the longest time between two beats is the longest stop. On a busy
-// machine the wall clock also counts the time the thread waits for a processor, or for
-// another process to answer; longestWorkMs() counts only the processor time the thread
-// spent between two beats, the stop that the program's own work makes, which stays the
-// same however busy the machine is.
+// every 10 ms, and the time between two beats is a stop, seen on two clocks: the wall
+// clock, and the processor time the thread spent between the two beats (its work).
+//
+// What it does not measure: how long the program itself held the loop. On a shared virtual
+// machine the host takes the processor away now and then and bills the pause (20-150 ms)
+// to whichever thread ran, so the thread's processor time jumps as much as the wall
+// clock; a busy machine adds its waits to the wall clock, and a stopped process
+// (pauses.sh) its stop. The processor time leaves out the waits for a processor, for a
+// stopped process and for other programs (a server's answer), and nothing more. One long
+// stop therefore says nothing: the measurement is cut into windows (of windowMs each, or
+// at nextWindow() or resume(), one per press), and a stall counts only when it repeats, in
+// more than half of the windows and in two at least (RepeatedStall), as a real stall does
+// at every blink or press.
 //
 //     EventLoopStopMeter meter;
+//     meter.setWindowMs(500);
 //     meter.start();
 //     ... clicks, QTest::qWait ...
 //     meter.stop();
-//     qInfo("longest stop %lld ms of work", meter.longestWorkMs());
+//     qInfo("%s", qPrintable(meter.figures()));
+//     QVERIFY2(!meter.stallRepeats(50, EventLoopStopMeter::Work), qPrintable(meter.figures()));
+#include "support/RepeatedStall.h"
+
 #include <QElapsedTimer>
+#include <QList>
+#include <QString>
 #include <QTimer>
 #include <algorithm>
-#include <vector>
 #include <time.h>
 
 class EventLoopStopMeter {
 public:
     static constexpr int kBeatMs = 10;
-    // Stops longer than this are kept one by one.
-    static constexpr qint64 kKeptStopNs = 20 * 1000000;
+    enum Clock { Wall, Work };
 
     EventLoopStopMeter()
     {
@@ -30,15 +42,28 @@ public:
         QObject::connect(&m_beat, &QTimer::timeout, &m_beat, [this] { beat(); });
     }
 
+    // Windows of this length, closed at the first beat past it; 0 (the default): only
+    // nextWindow() closes one.
+    void setWindowMs(int ms) { m_windowMs = ms; }
+
     void start()
     {
         m_longest = m_longestWork = 0;
         m_beats = 0;
-        m_stops.clear();
+        m_windows.clear();
+        m_windows.append(Window{});
         m_clock.start();
-        m_lastNs = m_clock.nsecsElapsed();
+        m_lastNs = m_windowStartNs = m_clock.nsecsElapsed();
         m_lastWorkNs = threadTimeNs();
         m_beat.start();
+    }
+
+    // Closes the current window with a beat and opens the next.
+    void nextWindow()
+    {
+        beat();
+        m_windows.append(Window{});
+        m_windowStartNs = m_lastNs;
     }
 
     void stop()
@@ -47,31 +72,74 @@ public:
         m_beat.stop();
     }
 
+    // Measures again after a stop, in a window of its own: the time in between counts in
+    // no window (a pause between two presses, where the test itself waits).
+    void resume()
+    {
+        m_windows.append(Window{});
+        m_lastNs = m_windowStartNs = m_clock.nsecsElapsed();
+        m_lastWorkNs = threadTimeNs();
+        m_beat.start();
+    }
+
     // The longest time between two beats, as the clock on the wall saw it.
     qint64 longestStopMs() const { return m_longest / 1000000; }
-    // How many times the loop stopped longer than the bound (wall clock). The machine takes
-    // the processor away for tens of milliseconds now and then: one such stop may be the
-    // machine's, a second in the same stretch is the program's.
-    int stopsLongerThan(qint64 boundMs) const
-    {
-        return int(std::count_if(m_stops.begin(), m_stops.end(), [boundMs](qint64 ns) { return ns / 1000000 > boundMs; }));
-    }
     // The most processor time the thread spent between two beats.
     qint64 longestWorkMs() const { return m_longestWork / 1000000; }
     int beats() const { return m_beats; }
+    int windowCount() const { return int(windowStopsMs(Wall).size()); }
+
+    // Each window's longest stop on the clock, in ms (a window opened by the last beat and
+    // never beaten in is none).
+    QList<qint64> windowStopsMs(Clock clock) const
+    {
+        QList<qint64> stops;
+        for (const Window &w : m_windows)
+            if (w.beats > 0)
+                stops.append((clock == Wall ? w.longestNs : w.longestWorkNs) / 1000000);
+        return stops;
+    }
+
+    // True when stops over the bound came back: in more than half of the windows (or the
+    // share given), and in two at least.
+    bool stallRepeats(qint64 boundMs, Clock clock, double share = 0.5) const
+    {
+        return RepeatedStall::repeats(windowStopsMs(clock), boundMs, share);
+    }
+
+    // Each window's longest stop, on the wall clock and in work, for qInfo or a message.
+    QString figures() const
+    {
+        return QStringLiteral("longest stop of each of %1 windows (%2 beats), wall clock: %3; work: %4")
+            .arg(windowCount())
+            .arg(m_beats)
+            .arg(RepeatedStall::list(windowStopsMs(Wall)), RepeatedStall::list(windowStopsMs(Work)));
+    }
 
 private:
+    struct Window {
+        qint64 longestNs = 0;
+        qint64 longestWorkNs = 0;
+        int beats = 0;
+    };
+
     void beat()
     {
         const qint64 now = m_clock.nsecsElapsed();
         const qint64 work = threadTimeNs();
+        Window &w = m_windows.last();
+        w.longestNs = std::max(w.longestNs, now - m_lastNs);
+        w.longestWorkNs = std::max(w.longestWorkNs, work - m_lastWorkNs);
+        ++w.beats;
         m_longest = std::max(m_longest, now - m_lastNs);
-        if (now - m_lastNs > kKeptStopNs)
-            m_stops.push_back(now - m_lastNs);
         m_longestWork = std::max(m_longestWork, work - m_lastWorkNs);
         m_lastNs = now;
         m_lastWorkNs = work;
         ++m_beats;
+        if (m_windowMs > 0 && now - m_windowStartNs >= qint64(m_windowMs) * 1000000) {
+            m_windows.append(Window{});
+            m_windowStartNs = now;
+        }
     }
 
     static qint64 threadTimeNs()
@@ -83,10 +151,12 @@ private:
 
     QTimer m_beat;
     QElapsedTimer m_clock;
+    int m_windowMs = 0;
     qint64 m_lastNs = 0;
     qint64 m_lastWorkNs = 0;
+    qint64 m_windowStartNs = 0;
     qint64 m_longest = 0;
     qint64 m_longestWork = 0;
     int m_beats = 0;
-    std::vector<qint64> m_stops;
+    QList<Window> m_windows;
 };
