@@ -22,6 +22,7 @@ namespace {
 // Generous: the server suspends an output after a second of idleness, and a busy machine
 // may take its time.
 constexpr int kSleepBoundMs = 30000;
+constexpr int kHeardWithinMs = 2000;
 
 // The state of the null output as the server tells it: "RUNNING", "IDLE", "SUSPENDED".
 QString outputState()
@@ -78,7 +79,9 @@ private Q_SLOTS:
         sound->SetVolume(50);
         sound->Play();
         QVERIFY(playing.wait(kSleepBoundMs));
-        QTest::qWait(500); // what the server played reaches the monitor
+        // What the server played reaches the monitor; a pause of the machine (the server or
+        // the recorder stopped for a moment) may hold it back a while.
+        QTest::qWait(kHeardWithinMs);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
         qInfo("click: peak %d, %lld ms loud", recorder.peakAmplitude(), recorder.nonSilentMs());
         QVERIFY(recorder.peakAmplitude() > 3000);
@@ -95,7 +98,7 @@ private Q_SLOTS:
         QTest::mouseClick(MW()->CnvsLire(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kSleepBoundMs);
         QCOMPARE(finished.first().first().toBool(), true);
-        QTest::qWait(500);
+        QTest::qWait(kHeardWithinMs);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
         QCOMPARE(boxes.boxTexts(), QStringList());
         qInfo("Read: peak %d, %lld ms loud", recorder.peakAmplitude(), recorder.nonSilentMs());
