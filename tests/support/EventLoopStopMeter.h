@@ -28,6 +28,7 @@
 #include <QString>
 #include <QTimer>
 #include <algorithm>
+#include <numeric>
 #include <time.h>
 
 class EventLoopStopMeter {
@@ -48,8 +49,6 @@ public:
 
     void start()
     {
-        m_longest = m_longestWork = 0;
-        m_beats = 0;
         m_windows.clear();
         m_windows.append(Window{});
         m_clock.start();
@@ -82,11 +81,6 @@ public:
         m_beat.start();
     }
 
-    // The longest time between two beats, as the clock on the wall saw it.
-    qint64 longestStopMs() const { return m_longest / 1000000; }
-    // The most processor time the thread spent between two beats.
-    qint64 longestWorkMs() const { return m_longestWork / 1000000; }
-    int beats() const { return m_beats; }
     int windowCount() const { return int(windowStopsMs(Wall).size()); }
 
     // Each window's longest stop on the clock, in ms (a window opened by the last beat and
@@ -112,7 +106,7 @@ public:
     {
         return QStringLiteral("longest stop of each of %1 windows (%2 beats), wall clock: %3; work: %4")
             .arg(windowCount())
-            .arg(m_beats)
+            .arg(std::accumulate(m_windows.begin(), m_windows.end(), 0, [](int n, const Window &w) { return n + w.beats; }))
             .arg(RepeatedStall::list(windowStopsMs(Wall)), RepeatedStall::list(windowStopsMs(Work)));
     }
 
@@ -131,11 +125,8 @@ private:
         w.longestNs = std::max(w.longestNs, now - m_lastNs);
         w.longestWorkNs = std::max(w.longestWorkNs, work - m_lastWorkNs);
         ++w.beats;
-        m_longest = std::max(m_longest, now - m_lastNs);
-        m_longestWork = std::max(m_longestWork, work - m_lastWorkNs);
         m_lastNs = now;
         m_lastWorkNs = work;
-        ++m_beats;
         if (m_windowMs > 0 && now - m_windowStartNs >= qint64(m_windowMs) * 1000000) {
             m_windows.append(Window{});
             m_windowStartNs = now;
@@ -155,8 +146,5 @@ private:
     qint64 m_lastNs = 0;
     qint64 m_lastWorkNs = 0;
     qint64 m_windowStartNs = 0;
-    qint64 m_longest = 0;
-    qint64 m_longestWork = 0;
-    int m_beats = 0;
     QList<Window> m_windows;
 };
