@@ -1,8 +1,8 @@
 #pragma once
 // The one application object: the state that belongs to no window, the application's
 // events and the menu commands it handles.
-#include "platform/print/DefaultPrinterQuery.h"
 #include "platform/files/FolderItem.h"
+#include "platform/print/DefaultPrinterQuery.h"
 #include "platform/system/GuardedApplication.h"
 
 #include <QByteArray>

@@ -2,9 +2,9 @@
 #include "app/App.h"
 
 #include "localisation/AboutDlg.h"
+#include "platform/network/NetworkInterfaces.h"
 #include "platform/system/Exceptions.h"
 #include "platform/widgets/Label.h"
-#include "platform/network/NetworkInterfaces.h"
 
 #include <QDateTime>
 #include <QLabel>

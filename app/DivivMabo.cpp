@@ -2,9 +2,9 @@
 
 #include "app/BundleResources.h"
 #include "localisation/LanguageTexts.h"
-#include "platform/system/Exceptions.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundVolume.h"
+#include "platform/system/Exceptions.h"
 
 namespace DivivMabo {
 

@@ -11,9 +11,9 @@
 #include "localisation/DivivBasic.h"
 #include "localisation/LanguageTexts.h"
 #include "localisation/ModMenuRecents20140124.h"
-#include "platform/system/Exceptions.h"
 #include "platform/seams/FileDialogSeam.h"
 #include "platform/seams/MessageBoxSeam.h"
+#include "platform/system/Exceptions.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -10,12 +10,12 @@
 #include "controls/CombiEditNumStd.h"
 #include "controls/Utilites_100.h"
 #include "localisation/LanguageTexts.h"
-#include "platform/widgets/Canvas.h"
-#include "platform/system/Exceptions.h"
-#include "platform/system/GuardedApplication.h"
-#include "platform/widgets/ListBox.h"
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/ListBox.h"
 #include "platform/widgets/TextArea.h"
 
 #include <QCloseEvent>

@@ -8,12 +8,12 @@
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "controls/TextStyle.h"
 #include "localisation/LanguageTexts.h"
-#include "platform/widgets/Canvas.h"
-#include "platform/system/Exceptions.h"
-#include "platform/system/GuardedApplication.h"
-#include "platform/widgets/ListBox.h"
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/sound/Sound.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/ListBox.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,9 +8,9 @@
 #include "localisation/AutoLangModule.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/ModMenuRecents20140124.h"
+#include "platform/seams/MessageBoxSeam.h"
 #include "platform/system/Exceptions.h"
 #include "platform/widgets/ListBox.h"
-#include "platform/seams/MessageBoxSeam.h"
 #include "update/SparkleModule.h"
 
 #include <QIODevice>

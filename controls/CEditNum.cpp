@@ -4,10 +4,10 @@
 #include "controls/TFont.h"
 #include "controls/TextStyle.h"
 #include "localisation/LanguageTexts.h"
-#include "platform/system/Exceptions.h"
 #include "platform/seams/MessageBoxSeam.h"
-#include "platform/system/NumberFormat.h"
 #include "platform/sound/SystemBeep.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/NumberFormat.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -5,10 +5,10 @@
 #include "controls/Utilites_100.h"
 #include "localisation/LanguageTexts.h"
 #include "localisation/SubMenu.h"
-#include "platform/system/Exceptions.h"
 #include "platform/files/FolderItem.h"
-#include "platform/widgets/ListBox.h"
 #include "platform/seams/MessageBoxSeam.h"
+#include "platform/system/Exceptions.h"
+#include "platform/widgets/ListBox.h"
 
 #include <QMenu>
 

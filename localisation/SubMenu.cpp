@@ -4,11 +4,11 @@
 #include "app/MW.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/ModMenuRecents20140124.h"
-#include "platform/system/Exceptions.h"
 #include "platform/files/FolderItem.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/system/Exceptions.h"
 #include "platform/system/GuardedApplication.h"
 #include "platform/widgets/ListBox.h"
-#include "platform/seams/MessageBoxSeam.h"
 
 SubMenu::SubMenu(const QString &caption, QObject *parent)
     : QAction(QString(caption).replace(u'&', QStringLiteral("&&")), parent), m_caption(caption)

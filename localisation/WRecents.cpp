@@ -5,12 +5,12 @@
 #include "controls/TextStyle.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/ModMenuRecents20140124.h"
-#include "platform/system/Exceptions.h"
 #include "platform/files/FolderItem.h"
-#include "platform/system/GuardedApplication.h"
-#include "platform/widgets/ListBox.h"
 #include "platform/seams/MessageBoxSeam.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/GuardedApplication.h"
 #include "platform/system/NumberFormat.h"
+#include "platform/widgets/ListBox.h"
 #include "platform/widgets/PopupMenu.h"
 
 #include <QCloseEvent>

@@ -7,10 +7,10 @@
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
 #include "localisation/DivivBasic.h"
-#include "platform/widgets/Canvas.h"
-#include "platform/system/Exceptions.h"
-#include "platform/widgets/ListBox.h"
 #include "platform/print/PrinterDialogSeam.h"
+#include "platform/system/Exceptions.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/ListBox.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 

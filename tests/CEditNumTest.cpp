@@ -3,9 +3,9 @@
 #include "controls/CEditNum.h"
 #include "controls/TFont.h"
 #include "localisation/DivivBasic.h"
-#include "platform/system/Exceptions.h"
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/sound/SystemBeep.h"
+#include "platform/system/Exceptions.h"
 #include "support/Reports.h"
 
 #include <QApplication>

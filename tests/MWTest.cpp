@@ -8,9 +8,9 @@
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/StartUp.h"
 #include "controls/CombiEditNumStd.h"
+#include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/ListBox.h"
-#include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 

@@ -6,9 +6,9 @@
 #include "app/SplashScreen.h"
 #include "app/StartUp.h"
 #include "controls/CombiEditNumStd.h"
+#include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/ListBox.h"
-#include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QLabel>

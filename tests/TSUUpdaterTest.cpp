@@ -3,9 +3,9 @@
 // window's list. The framework's calls are made as the framework makes them, through the
 // listener.
 #include "app/App.h"
-#include "platform/widgets/ListBox.h"
 #include "platform/system/NSExceptionMBS.h"
 #include "platform/updater/SUUpdaterMBS.h"
+#include "platform/widgets/ListBox.h"
 #include "support/AppTestMain.h"
 #include "support/FakeUpdateFramework.h"
 #include "support/MessageBoxRecorder.h"

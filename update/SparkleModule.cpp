@@ -4,10 +4,10 @@
 #include "app/MainMenuBar.h"
 #include "localisation/LanguageTexts.h"
 #include "localisation/TextTable.h"
-#include "platform/system/Exceptions.h"
-#include "platform/seams/MessageBoxSeam.h"
-#include "platform/system/NSExceptionMBS.h"
 #include "platform/network/NetworkInterfaces.h"
+#include "platform/seams/MessageBoxSeam.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/NSExceptionMBS.h"
 #include "platform/updater/SUUpdaterMBS.h"
 #include "update/TSUUpdater.h"
 

@@ -1,9 +1,9 @@
 #include "update/UpdateDlg.h"
 
 #include "localisation/DivivBasic.h"
+#include "platform/seams/MessageBoxSeam.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/GuardedApplication.h"
-#include "platform/seams/MessageBoxSeam.h"
 #include "platform/system/NumberFormat.h"
 #include "update/DesktopFile.h"
 #include "update/DownloadCURL.h"

@@ -1,7 +1,7 @@
 #include "platform/speech/EspeakEngine.h"
 
-#include "platform/system/RuntimeLibrary.h"
 #include "platform/speech/SpeechAudioStream.h"
+#include "platform/system/RuntimeLibrary.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "platform/speech/SpeechPlayback.h"
 
-#include "platform/speech/EspeakEngine.h"
 #include "platform/sound/PulseClient.h"
+#include "platform/speech/EspeakEngine.h"
 #include "platform/speech/SpeechAudioStream.h"
 
 #include <QCoreApplication>

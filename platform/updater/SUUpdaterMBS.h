@@ -5,8 +5,8 @@
 // The framework finds the feed address and the update key in the bundle's info file,
 // "Velantoris.info" beside the executable; the application passes it nothing else.
 #include "platform/files/FolderItem.h"
-#include "platform/updater/SUAppcastItemMBS.h"
 #include "platform/sparkle/UpdaterPlugin.h"
+#include "platform/updater/SUAppcastItemMBS.h"
 
 #include <QObject>
 #include <memory>
