@@ -5,6 +5,7 @@
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
 #include "platform/speech/EspeakEngine.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/FontConfigWarmUp.h"
 #include "update/SparkleModule.h"
 
@@ -50,9 +51,9 @@ void StartUpRoutine(App &app)
     ::MW();
 }
 
-int Main(int argc, char **argv)
+namespace {
+int RunApplication(int argc, char **argv)
 {
-    SetProcessPolicies();
     try {
         FontConfigWarmUp fonts;
         EspeakEngine::loadLibraryAhead();
@@ -69,6 +70,14 @@ int Main(int argc, char **argv)
         std::fprintf(stderr, "Velantoris: unhandled exception\n");
     }
     return 1;
+}
+} // namespace
+
+int Main(int argc, char **argv)
+{
+    SetProcessPolicies();
+    // The application is gone; a question to the print server may still be under way.
+    return DetachedWork::returnFromMain(RunApplication(argc, argv));
 }
 
 } // namespace Velantoris

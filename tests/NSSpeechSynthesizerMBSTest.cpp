@@ -4,6 +4,7 @@
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "platform/speech/SpeechAudioStream.h"
+#include "platform/system/DetachedWork.h"
 #include "support/MonitorRecorder.h"
 #include "support/RepeatedStall.h"
 
@@ -548,7 +549,7 @@ static int childMain(int argc, char **argv)
 int main(int argc, char **argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
-        return childMain(argc, argv);
+        return DetachedWork::returnFromMain(childMain(argc, argv));
     QApplication app(argc, argv);
     NSSpeechSynthesizerMBSTest test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -14,6 +14,7 @@
 #include "app/StartUp.h"
 #include "platform/print/PrintServerSnapshot.h"
 #include "platform/print/PrinterDialogSeam.h"
+#include "platform/system/DetachedWork.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/NamedDocument.h"
 #include "support/PrivatePrintServer.h"
@@ -277,8 +278,9 @@ int main(int argc, char **argv)
 {
     if (argc == 6 && qstrcmp(argv[1], "--child") == 0) {
         int one = 1;
-        return child(one, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                     qstrcmp(argv[4], "1") == 0, pid_t(QByteArray(argv[5]).toInt()));
+        return DetachedWork::returnFromMain(child(one, argv, QString::fromLocal8Bit(argv[2]),
+                                                  QString::fromLocal8Bit(argv[3]), qstrcmp(argv[4], "1") == 0,
+                                                  pid_t(QByteArray(argv[5]).toInt())));
     }
     QCoreApplication app(argc, argv);
     PrintJobsTest tc;

@@ -8,6 +8,7 @@
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
 #include "platform/network/NetworkInterfaces.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/updater/SUUpdaterMBS.h"
 #include "support/AppcastServer.h"
 #include "support/MessageBoxRecorder.h"
@@ -296,7 +297,8 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
         int one = 1;
-        return child(one, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return DetachedWork::returnFromMain(
+            child(one, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])));
     }
     QCoreApplication app(argc, argv);
     QuitWindowsTest tc;

@@ -7,6 +7,7 @@
 #include "app/BundleResources.h"
 #include "app/StartUp.h"
 #include "platform/sound/Sound.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/GuardedApplication.h"
 #include "support/ChildRounds.h"
 #include "support/PrivateSoundServer.h"
@@ -113,9 +114,9 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], "--start-click-and-quit") == 0)
-        return startClickAndQuit(argc, argv, false);
+        return DetachedWork::returnFromMain(startClickAndQuit(argc, argv, false));
     if (argc == 2 && qstrcmp(argv[1], "--start-read-and-quit") == 0)
-        return startClickAndQuit(argc, argv, true);
+        return DetachedWork::returnFromMain(startClickAndQuit(argc, argv, true));
     QCoreApplication app(argc, argv);
     StartQuitTest test;
     return QTest::qExec(&test, argc, argv);

@@ -9,3 +9,4 @@ velantoris_add_test(NestedWaitTest SOURCES NestedWaitTest.cpp)
 # display of the test's own (its own sound server).
 velantoris_add_test(CloseAtMapTest SOURCES CloseAtMapTest.cpp)
 target_link_libraries(CloseAtMapTest PRIVATE xcb)
+velantoris_add_test(DetachedWorkTest SOURCES DetachedWorkTest.cpp)

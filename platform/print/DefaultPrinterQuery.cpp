@@ -1,13 +1,13 @@
 #include "platform/print/DefaultPrinterQuery.h"
 
 #include "platform/print/PrintServerSnapshot.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/NestedWait.h"
 
 #include <QEventLoop>
 #include <QPrinter>
 #include <QTimer>
 #include <mutex>
-#include <thread>
 
 // Between a query's thread and its object: the object clears `receiver` when it goes away,
 // under the lock, so the thread never posts to an object that is gone.
@@ -37,14 +37,14 @@ void DefaultPrinterQuery::start()
     m_shared = std::make_shared<Shared>();
     m_shared->receiver = this;
     // Detached: a thread stuck on a silent server must not hold up the end of the process.
-    std::thread([shared = m_shared] {
+    DetachedWork::start([shared = m_shared] {
         std::shared_ptr<PrintServerSnapshot> answer = PrintServerSnapshot::take(QString());
         std::lock_guard lock(shared->mutex);
         shared->answer = std::move(answer);
         if (shared->receiver)
             QMetaObject::invokeMethod(shared->receiver, &DefaultPrinterQuery::receive,
                                       Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 bool DefaultPrinterQuery::isWaiting() const

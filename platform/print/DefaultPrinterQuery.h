@@ -5,8 +5,8 @@
 // never waits for it: the server is asked on a thread of its own (a PrintServerSnapshot
 // taken there), and the printer is made on the GUI thread from that answer, once it came.
 // The thread touches nothing of Qt's but plain values of its own, so a question still
-// waiting when the application ends needs no waiting for: it ends on its own, or with the
-// process, and its answer is thrown away.
+// waiting when the application ends needs no waiting for (a DetachedWork): it ends on its
+// own, or with the process, and its answer is thrown away.
 #include <QDeadlineTimer>
 #include <QObject>
 #include <memory>

@@ -2,13 +2,13 @@
 
 #include "platform/print/CupsLibrary.h"
 #include "platform/print/PrintServerSnapshot.h"
+#include "platform/system/DetachedWork.h"
 
 #include <QCoreApplication>
 #include <QObject>
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,7 +65,7 @@ std::shared_ptr<PrintJob> PrintJob::send(const char *printer, const char *file, 
         std::lock_guard lock(jobs().mutex);
         ++jobs().onTheirWay;
     }
-    std::thread([job, cups, fd, held, printer = QByteArray(printer), title = QByteArray(title), copied] {
+    DetachedWork::start([job, cups, fd, held, printer = QByteArray(printer), title = QByteArray(title), copied] {
         cups->refusePasswordsOnThisThread();
         std::vector<cups_option_t> list;
         for (const auto &[option, value] : copied)
@@ -75,7 +75,7 @@ std::shared_ptr<PrintJob> PrintJob::send(const char *printer, const char *file, 
         const QByteArray why = id > 0 ? QByteArray() : QByteArray(cups->lastErrorString());
         ::close(fd);
         job->answered(id > 0, why);
-    }).detach();
+    });
     return job;
 }
 

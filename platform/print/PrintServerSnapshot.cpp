@@ -3,6 +3,7 @@
 #include "platform/print/CupsLibrary.h"
 #include "platform/print/CupsStandIns.h"
 #include "platform/print/PrintJob.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/NestedWait.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 
 #include <condition_variable>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,7 +76,7 @@ std::optional<QByteArray> fetchPageDescriptionBriefly(const QByteArray &name)
         std::optional<QByteArray> bytes;
     };
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, name] {
+    DetachedWork::start([shared, name] {
         const CupsLibrary &cups = *CupsLibrary::get();
         cups.refusePasswordsOnThisThread();
         std::optional<QByteArray> bytes = fetchPageDescription(cups, name);
@@ -84,7 +84,7 @@ std::optional<QByteArray> fetchPageDescriptionBriefly(const QByteArray &name)
         shared->bytes = std::move(bytes);
         shared->answered = true;
         shared->ended.notify_all();
-    }).detach();
+    });
     std::unique_lock lock(shared->mutex);
     shared->ended.wait_for(lock, kShortWait, [&] { return shared->answered; });
     return shared->answered ? shared->bytes : std::nullopt;
@@ -141,14 +141,14 @@ std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::ask(const QString &pri
     // Detached: a thread stuck on a silent server must not hold up anything, nor the end of
     // the process. A thread of its own each time also means a connection of its own: the
     // library keeps one per thread, and a connection stuck on a silent server stays stuck.
-    std::thread([shared, printer] {
+    DetachedWork::start([shared, printer] {
         std::shared_ptr<PrintServerSnapshot> answer = take(printer);
         std::lock_guard lock(shared->mutex);
         shared->answer = std::move(answer);
         shared->answered = true;
         if (shared->loop)
             QMetaObject::invokeMethod(shared->loop, &QEventLoop::quit, Qt::QueuedConnection);
-    }).detach();
+    });
 
     QTimer limit;
     limit.setSingleShot(true);

@@ -1,6 +1,7 @@
 #include "platform/speech/EspeakEngine.h"
 
 #include "platform/speech/SpeechAudioStream.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/RuntimeLibrary.h"
 
 #include <QDeadlineTimer>
@@ -179,12 +180,12 @@ EspeakEngine &EspeakEngine::instance()
 void EspeakEngine::startMaking()
 {
     // The engine is a function's static: a concurrent instance() waits for this one.
-    std::thread([] { instance(); }).detach();
+    DetachedWork::start([] { instance(); });
 }
 
 void EspeakEngine::loadLibraryAhead()
 {
-    std::thread([] { Espeak::get(); }).detach();
+    DetachedWork::start([] { Espeak::get(); });
 }
 
 void EspeakEngine::setDataPath(const QString &espeakDataPath)

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
 
 #include <functional>
 
