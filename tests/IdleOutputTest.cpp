@@ -9,6 +9,7 @@
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/StartUp.h"
 #include "platform/sound/Sound.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/widgets/Canvas.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/MonitorRecorder.h"
@@ -112,16 +113,19 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    PrivateSoundServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));
-        return 1;
-    }
-    server.use();
-    Velantoris::App app(argc, argv);
-    IdleOutputTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    // Ends as the application does, once everything made here is gone.
+    return DetachedWork::returnFromMain([&] {
+        PrivateSoundServer server;
+        if (!server.start()) {
+            std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));
+            return 1;
+        }
+        server.use();
+        Velantoris::App app(argc, argv);
+        IdleOutputTest test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&test, argc, argv);
+    }());
 }
 
 #include "IdleOutputTest.moc"

@@ -5,6 +5,7 @@
 #include "app/MW.h"
 #include "app/StartUp.h"
 #include "platform/files/FolderItem.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/widgets/Canvas.h"
 #include "support/EventLoopStopMeter.h"
 #include "support/MessageBoxRecorder.h"
@@ -124,17 +125,20 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    // A sound server of the test's own: the readings disturb no test that listens to one.
-    PrivateSoundServer server;
-    if (!server.start()) {
-        qCritical("%s", qPrintable(server.errorString()));
-        return 1;
-    }
-    server.use();
-    Velantoris::App app(argc, argv);
-    LongParagraphTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    // Ends as the application does, once everything made here is gone.
+    return DetachedWork::returnFromMain([&] {
+        // A sound server of the test's own: the readings disturb no test that listens to one.
+        PrivateSoundServer server;
+        if (!server.start()) {
+            qCritical("%s", qPrintable(server.errorString()));
+            return 1;
+        }
+        server.use();
+        Velantoris::App app(argc, argv);
+        LongParagraphTest test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&test, argc, argv);
+    }());
 }
 
 #include "LongParagraphTest.moc"

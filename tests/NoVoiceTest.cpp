@@ -7,6 +7,7 @@
 #include "app/StartUp.h"
 #include "controls/CombiEditNumStd.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/ListBox.h"
 #include "support/MessageBoxRecorder.h"
@@ -76,13 +77,16 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    // The synthesizer reads its voices from an empty data folder: no voice installed.
-    QTemporaryDir empty;
-    NSSpeechSynthesizerMBS::setDataPathForTesting(empty.path());
-    qputenv("LANG", "en_US.UTF-8");
-    Velantoris::App app(argc, argv);
-    NoVoiceTest tc;
-    return QTest::qExec(&tc, argc, argv);
+    // Ends as the application does, once everything made here is gone.
+    return DetachedWork::returnFromMain([&] {
+        // The synthesizer reads its voices from an empty data folder: no voice installed.
+        QTemporaryDir empty;
+        NSSpeechSynthesizerMBS::setDataPathForTesting(empty.path());
+        qputenv("LANG", "en_US.UTF-8");
+        Velantoris::App app(argc, argv);
+        NoVoiceTest tc;
+        return QTest::qExec(&tc, argc, argv);
+    }());
 }
 
 #include "NoVoiceTest.moc"

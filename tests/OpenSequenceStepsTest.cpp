@@ -13,6 +13,7 @@
 #include "localisation/DivivBasic.h"
 #include "platform/network/NetworkInterfaces.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/updater/SUUpdaterMBS.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/ListBox.h"
@@ -271,13 +272,16 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    // The synthesizer reads its voices from an empty data folder: no voice installed.
-    QTemporaryDir empty;
-    NSSpeechSynthesizerMBS::setDataPathForTesting(empty.path());
-    qputenv("LANG", "en_US.UTF-8");
-    Velantoris::App app(argc, argv);
-    OpenSequenceStepsTest tc;
-    return QTest::qExec(&tc, argc, argv);
+    // Ends as the application does, once everything made here is gone.
+    return DetachedWork::returnFromMain([&] {
+        // The synthesizer reads its voices from an empty data folder: no voice installed.
+        QTemporaryDir empty;
+        NSSpeechSynthesizerMBS::setDataPathForTesting(empty.path());
+        qputenv("LANG", "en_US.UTF-8");
+        Velantoris::App app(argc, argv);
+        OpenSequenceStepsTest tc;
+        return QTest::qExec(&tc, argc, argv);
+    }());
 }
 
 #include "OpenSequenceStepsTest.moc"

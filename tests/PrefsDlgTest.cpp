@@ -11,6 +11,7 @@
 #include "localisation/AutoLangModule.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/PrefsDlg.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/Exceptions.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/PopupMenu.h"
@@ -513,12 +514,15 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    Velantoris::App app(argc, argv);
-    if (qEnvironmentVariableIsSet(kReportVariable))
-        return reportStart();
-    PrefsDlgTest tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    // Ends as the application does, once everything made here is gone.
+    return DetachedWork::returnFromMain([&] {
+        Velantoris::App app(argc, argv);
+        if (qEnvironmentVariableIsSet(kReportVariable))
+            return reportStart();
+        PrefsDlgTest tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&tc, argc, argv);
+    }());
 }
 
 #include "PrefsDlgTest.moc"

@@ -7,6 +7,7 @@
 #include "app/StartUp.h"
 #include "localisation/DivivBasic.h"
 #include "platform/print/PrinterDialogSeam.h"
+#include "platform/system/DetachedWork.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PdfText.h"
 #include "support/PreferencesFileLines.h"
@@ -408,10 +409,13 @@ int main(int argc, char **argv)
         int one = 1;
         return nextStart(one, argv, QString::fromLocal8Bit(argv[2]));
     }
-    Velantoris::App app(argc, argv);
-    PrintingTest tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    // Ends as the application does, once everything made here is gone.
+    return DetachedWork::returnFromMain([&] {
+        Velantoris::App app(argc, argv);
+        PrintingTest tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&tc, argc, argv);
+    }());
 }
 
 #include "PrintingTest.moc"

@@ -7,6 +7,7 @@
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/StartUp.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/widgets/Canvas.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/MonitorRecorder.h"
@@ -107,12 +108,15 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    PrivateSoundServer server;
-    server.use();
-    Velantoris::App app(argc, argv);
-    SoundServerRestartTest test(server);
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    // Ends as the application does, once everything made here is gone.
+    return DetachedWork::returnFromMain([&] {
+        PrivateSoundServer server;
+        server.use();
+        Velantoris::App app(argc, argv);
+        SoundServerRestartTest test(server);
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&test, argc, argv);
+    }());
 }
 
 #include "SoundServerRestartTest.moc"

@@ -8,6 +8,7 @@
 #include "app/StartUp.h"
 #include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/system/Exceptions.h"
 #include "platform/seams/FileDialogSeam.h"
 #include "support/MessageBoxRecorder.h"
@@ -349,10 +350,13 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    Velantoris::App app(argc, argv);
-    SplashScreenTest tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    // Ends as the application does, once everything made here is gone.
+    return DetachedWork::returnFromMain([&] {
+        Velantoris::App app(argc, argv);
+        SplashScreenTest tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&tc, argc, argv);
+    }());
 }
 
 #include "SplashScreenTest.moc"

@@ -10,6 +10,7 @@
 #include "controls/STText.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/WTextSize.h"
+#include "platform/system/DetachedWork.h"
 #include "platform/widgets/UpDownArrows.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -416,17 +417,20 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    Velantoris::App app(argc, argv);
-    if (qEnvironmentVariableIsSet(kReportSizeVariable)) {
-        MessageBoxRecorder boxes;
-        Velantoris::StartUpRoutine(*App());
-        App()->Event_Open();
-        QTextStream(stdout) << MW()->TA()->font().pointSize() << Qt::endl;
-        return 0;
-    }
-    WTextSizeTest tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    // Ends as the application does, once everything made here is gone.
+    return DetachedWork::returnFromMain([&] {
+        Velantoris::App app(argc, argv);
+        if (qEnvironmentVariableIsSet(kReportSizeVariable)) {
+            MessageBoxRecorder boxes;
+            Velantoris::StartUpRoutine(*App());
+            App()->Event_Open();
+            QTextStream(stdout) << MW()->TA()->font().pointSize() << Qt::endl;
+            return 0;
+        }
+        WTextSizeTest tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&tc, argc, argv);
+    }());
 }
 
 #include "WTextSizeTest.moc"
