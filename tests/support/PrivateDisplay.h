@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 class PrivateDisplay {
 public:
@@ -46,8 +45,11 @@ public:
             return false;
         }
         // The server picks a free display and writes its number once it takes connections.
+        // It never resets: by default an X server starts over whenever its last client leaves,
+        // and turns away whoever connects meanwhile (the next round's application, say).
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                 QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                 QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                 QStringLiteral("-noreset")});
         const QDeadlineTimer deadline(30000);
         while (!m_server.canReadLine()) {
             if (m_server.state() == QProcess::NotRunning || deadline.hasExpired()) {
@@ -57,6 +59,18 @@ public:
             m_server.waitForReadyRead(100);
         }
         m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
+        // A display number just given up may, for a moment, still belong to the server that
+        // is ending there (its lock file goes before it does): a client that connects then is
+        // turned away. So the display counts as started once a client is let in, and the
+        // window manager is started again when it was turned away. Waiting on the processes,
+        // not sleeping, is what lets their end be seen.
+        while (!answers()) {
+            if (m_server.state() == QProcess::NotRunning || deadline.hasExpired()) {
+                m_error = QStringLiteral("Xvfb never let a client in on ") + m_name;
+                return false;
+            }
+            m_server.waitForFinished(50);
+        }
         if (wm == WithoutWindowManager)
             return true;
 
@@ -65,17 +79,31 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
         m_windowManager.setProcessEnvironment(env);
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        // Running once it names itself on the root window.
-        while (!x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QStringLiteral("window id"))) {
-            if (m_windowManager.state() == QProcess::NotRunning || deadline.hasExpired()) {
-                m_error = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(m_windowManager.readAllStandardError());
+        m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+        constexpr int kWindowManagerStarts = 5;
+        for (int start = 1;; ++start) {
+            m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            // Running once it names itself on the root window.
+            while (m_windowManager.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+                if (x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                        .contains(QStringLiteral("window id")))
+                    return true;
+                m_windowManager.waitForFinished(50);
+            }
+            const QString said = QString::fromLocal8Bit(m_windowManager.readAll());
+            if (start == kWindowManagerStarts || deadline.hasExpired()) {
+                m_error = QStringLiteral("openbox did not start (%1 tries): ").arg(start) + said;
                 return false;
             }
-            QThread::msleep(50);
         }
-        return true;
+    }
+
+    // A client is let in on the display.
+    bool answers() const
+    {
+        bool ok = false;
+        x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-len"), QStringLiteral("0")}, &ok);
+        return ok;
     }
 
     void stop()
