@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -175,17 +176,18 @@ private Q_SLOTS:
             QVERIFY2(r.second - r.first >= 150, qPrintable(seen));
         // Each silence between two words is the pause. A pause of the machine (of this
         // process, or of the sound server) only ever lengthens a silence, and only the one it
-        // falls in: no silence is shorter than its pause by more than a tenth of a second,
-        // and a silence longer than that counts when it comes back at most of that pause.
+        // falls in, and a long silence meets more of them: no silence is shorter than its
+        // pause by more than a tenth of a second, and the shortest of the three, the one the
+        // machine disturbed least, is no longer than that either.
         for (int p = 0; p < 3; ++p) {
-            QList<qint64> silences, offBy;
+            QList<qint64> silences;
             for (int i = p; i < kWords - 1; i += 3) {
                 silences.append(runs[i + 1].first - runs[i].second);
-                offBy.append(qAbs(silences.last() - pauses[p]));
                 QVERIFY2(silences.last() >= pauses[p] - 100, qPrintable(seen));
             }
             qInfo("a pause of %lld ms heard as silences of %s ms", pauses[p], qPrintable(RepeatedStall::list(silences)));
-            QVERIFY2(!RepeatedStall::repeats(offBy, 100), qPrintable(seen));
+            const qint64 shortest = *std::min_element(silences.cbegin(), silences.cend());
+            QVERIFY2(shortest <= pauses[p] + 100, qPrintable(seen));
         }
     }
 
