@@ -2,6 +2,7 @@
 // reports, out-of-range values are held to 0..1, and without a server that answers the
 // call returns at once, the volume is given up after its deadline with one line in the log.
 #include "platform/sound/SoundVolume.h"
+#include "platform/system/DetachedWork.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>
@@ -10,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include "support/Pactl.h"
 
@@ -23,6 +26,7 @@ private slots:
     void setsEveryChannelOfTheDefaultSink();
     void withoutAnsweringServerReturnsWithOneLogLine_data();
     void withoutAnsweringServerReturnsWithOneLogLine();
+    void theLastVolumeIsSetWhenTheApplicationEndsUnderDetachedWork();
 
 private:
     QList<int> m_before;
@@ -115,8 +119,37 @@ void SoundVolumeTest::withoutAnsweringServerReturnsWithOneLogLine()
     }
 }
 
+// A volume asked for just before the application ends, in a process that then ends while
+// work it never waits for still runs (and so skips the clean-up of its statics).
+void SoundVolumeTest::theLastVolumeIsSetWhenTheApplicationEndsUnderDetachedWork()
+{
+    pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("37%")});
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--set-volume-and-end"), QStringLiteral("0.6")});
+    QVERIFY2(child.waitForFinished(15000), "the child did not end");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QList<int> percents = defaultSinkPercents();
+    QVERIFY2(!percents.isEmpty()
+                 && std::all_of(percents.cbegin(), percents.cend(), [](int p) { return p == 60; }),
+             qPrintable(pactl({QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")})));
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--set-volume-and-end") == 0) {
+        {
+            QCoreApplication app(argc, argv);
+            SetSoundVolumeMBS(QByteArray(argv[2]).toDouble());
+            DetachedWork::start([] {
+                std::mutex mutex;
+                std::condition_variable never;
+                std::unique_lock lock(mutex);
+                never.wait(lock, [] { return false; });
+            });
+        }
+        return DetachedWork::returnFromMain(0);
+    }
     if (argc == 3 && qstrcmp(argv[1], "--set-volume") == 0) {
         QCoreApplication app(argc, argv);
         SetSoundVolumeMBS(QByteArray(argv[2]).toDouble());

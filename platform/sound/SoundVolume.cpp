@@ -2,6 +2,7 @@
 
 #include "platform/sound/PulseLibrary.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QString>
@@ -212,9 +213,20 @@ public:
         m_wake.notify_one();
     }
 
-    // At the end of the process the volume asked for last is still set, with a short
-    // deadline, so that quitting is never held up for long.
-    ~VolumeSetter()
+    ~VolumeSetter() { finish(); }
+
+private:
+    VolumeSetter()
+    {
+        lcSound(); // made first, so that it outlives this object
+        // When the application ends, not only with the process: a process that ends while
+        // work it never waits for still runs skips the clean-up of its statics.
+        qAddPostRoutine([] { instance().finish(); });
+    }
+
+    // The volume asked for last is still set, with a short deadline, so that quitting is
+    // never held up for long. A volume asked for afterwards starts the thread again.
+    void finish()
     {
         {
             std::unique_lock lock(m_mutex);
@@ -225,12 +237,8 @@ public:
         }
         if (m_thread.joinable())
             m_thread.join();
-    }
-
-private:
-    VolumeSetter()
-    {
-        lcSound(); // made first, so that it outlives this object
+        std::unique_lock lock(m_mutex);
+        m_quit = false;
     }
 
     void run()
