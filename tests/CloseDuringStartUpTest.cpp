@@ -5,8 +5,8 @@
 // that never does); the loop Qt runs to show the splash window comes first in every case.
 // Each round is the application's own start, in a child process with a home of its own.
 #include "app/MW.h"
-#include "app/PreferencesFile.h"
 #include "app/StartUp.h"
+#include "support/ChildHome.h"
 #include "support/ChildRounds.h"
 #include "support/PrivateSoundServer.h"
 #include "support/RepeatedStall.h"
@@ -14,9 +14,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -69,19 +67,6 @@ class CloseDuringStartUpTest : public QObject {
 private:
     SilentLocalServer silent;
 
-    // A home whose preferences file keeps a voice row, so that the start-up greets.
-    static bool writeSavedVoice(const QTemporaryDir &home)
-    {
-        const QString folder = home.filePath(QStringLiteral("config/Brunelvast"));
-        QFile file(folder + QStringLiteral("/MacPrefsVelantoris.txt"));
-        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly))
-            return false;
-        PreferencesFile prefs;
-        prefs.LangageIndex = kSavedVoiceRow;
-        QTextStream out(&file);
-        return prefs.Write(out);
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(silent.start()); }
 
@@ -121,14 +106,9 @@ private Q_SLOTS:
         childRounds.endBoundMs = kEndBoundMs;
         childRounds.markRequired = true;
         childRounds.prepare = [&](int round, QProcess &child, QStringList &failures) {
-            auto *home = new QTemporaryDir;
-            connect(&child, &QObject::destroyed, [home] { delete home; });
-            if (greeting && !writeSavedVoice(*home))
+            // A saved voice row makes the start-up greet.
+            if (!giveChildAHome(child, env, greeting ? kSavedVoiceRow : -1))
                 failures << QStringLiteral("round %1: no preferences file").arg(round);
-            QProcessEnvironment childEnv = env;
-            childEnv.insert(QStringLiteral("HOME"), home->path());
-            childEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), home->filePath(QStringLiteral("config")));
-            child.setProcessEnvironment(childEnv);
             child.setProgram(QCoreApplication::applicationFilePath());
             child.setArguments({QStringLiteral("--child"), request});
         };

@@ -11,7 +11,10 @@
 //
 //     DetachedWork::start([shared] { ... ask the server, post the answer ... });
 //     ...
-//     return DetachedWork::returnFromMain(app.exec());   // the App already gone
+//     int main(int argc, char **argv)
+//     {
+//         return DetachedWork::returnFromMain(runTheApplication(argc, argv)); // all made there gone
+//     }
 #include <functional>
 
 namespace DetachedWork {
