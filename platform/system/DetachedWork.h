@@ -15,9 +15,9 @@
 //
 // The threads of the process, and how its end treats them:
 // - started here: the print server's questions (the default page setup, the printers before
-//   Page Setup and Print, a page description) are never waited for; a print job is waited
-//   for three seconds as the application object ends; the speech engine's making and the
-//   loading of espeak-ng are never waited for.
+//   Page Setup and Print, a page description), the speech engine's making and the loading
+//   of espeak-ng are not waited for; a print job is given three seconds as the application
+//   object ends.
 // - the speech engine's worker, and espeak-ng's own thread: stopped when the application
 //   object ends, for a bounded time, and not waited for while espeak-ng still starts (it
 //   waits up to half a minute for a sound server that accepts and never answers).
@@ -27,9 +27,10 @@
 //   click's and the speech's clients go with the application object).
 // - the font configuration's reading: waited for before the first text is measured.
 // - the pictures decoded ahead: waited for where used, dropped with the application object.
-// - the update framework's loading ahead: waited for where it is used, else never; its file
-//   work (a copy, a signature check): waited for when the updater goes, before the
+// - the update framework's loading ahead: waited for where it is used, else not at all; its
+//   file work (a copy, a signature check): waited for when the updater goes, before the
 //   application object.
+// - Qt's and the libraries' own threads (a transfer's, a name lookup's): left to them.
 //
 //     DetachedWork::start([shared] { ... ask the server, post the answer ... });
 //     ...
