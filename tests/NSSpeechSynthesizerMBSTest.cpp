@@ -580,14 +580,24 @@ void NSSpeechSynthesizerMBSTest::theEngineEndsWithTheApplication()
     QVERIFY2(goneMs < kEndBoundMs, qPrintable(QStringLiteral("the process ended %1 ms after the application object").arg(goneMs)));
 }
 
-// Whether the engine's worker thread is still there.
-static bool workerThreadRuns()
+// Whether the engine's worker thread is still there. A thread waited for has ended its work,
+// not yet always the thread itself: it is given a moment to go.
+static bool workerThreadLasts()
 {
-    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "SpeechSynthesis")
+    const auto runs = [] {
+        const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "SpeechSynthesis")
+                return true;
+        }
+        return false;
+    };
+    const QDeadlineTimer moment(2000);
+    while (runs()) {
+        if (moment.hasExpired())
             return true;
+        QThread::msleep(10);
     }
     return false;
 }
@@ -620,7 +630,7 @@ static int endChildMain(int argc, char **argv)
         clock.start();
     }
     const qint64 endMs = clock.elapsed();
-    QTextStream(stdout) << "application-end-ms " << endMs << " worker " << (workerThreadRuns() ? 1 : 0) << Qt::endl;
+    QTextStream(stdout) << "application-end-ms " << endMs << " worker " << (workerThreadLasts() ? 1 : 0) << Qt::endl;
     return 0;
 }
 
