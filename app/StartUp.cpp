@@ -76,7 +76,8 @@ int RunApplication(int argc, char **argv)
 int Main(int argc, char **argv)
 {
     SetProcessPolicies();
-    // The application is gone; a question to the print server may still be under way.
+    // The application is gone; a question to the print server, or a thread's own clean-up,
+    // may still be under way inside a library.
     return DetachedWork::returnFromMain(RunApplication(argc, argv));
 }
 

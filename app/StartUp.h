@@ -13,7 +13,7 @@ void StartAhead();
 void StartUpRoutine(App &app);
 
 // The whole process: framework, start-up routine, the application's Open event, the event
-// loop. Returns the exit status, unless it ends the process with it where work the
-// application never waits for still runs (DetachedWork::returnFromMain).
+// loop. Once the application is gone it ends the process with the exit status, without the
+// libraries' exit-time clean-up (DetachedWork::returnFromMain); it never returns.
 int Main(int argc, char **argv);
 } // namespace Velantoris

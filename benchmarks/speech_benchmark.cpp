@@ -8,7 +8,8 @@
 //    to the end reported, and to the synthesis abandoned (the worker idle again);
 //  - the same, 100 times on a 1 MB text, with every core kept busy by other processes,
 //    with the number of Reads that gave no sound at all;
-//  - quitting: from the Quit command to the process gone, while reading and while idle;
+//  - quitting: from the Quit command to the process gone, while reading and while idle, and
+//    idle with a sound server that never answers;
 //  - a volume step (system volume and click) with the sound server stopped, and with one
 //    that never answers: the time before the event loop runs again;
 //  - the click (speech_benchmark --click: only this): from Play to the server playing it,
@@ -27,6 +28,7 @@
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "platform/speech/SpeechPlayback.h"
+#include "platform/system/DetachedWork.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -436,8 +438,9 @@ int main(int argc, char **argv)
         return busy();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The quitting children end as the application's own main does.
     if (argc == 2 && (qstrcmp(argv[1], "--quit-reading") == 0 || qstrcmp(argv[1], "--quit-idle") == 0))
-        return quitChild(argc, argv, qstrcmp(argv[1], "--quit-reading") == 0);
+        return DetachedWork::returnFromMain(quitChild(argc, argv, qstrcmp(argv[1], "--quit-reading") == 0));
     if (argc == 2 && qstrcmp(argv[1], "--first-read-child") == 0) {
         firstReadChild = true;
         int one = 1;
@@ -510,5 +513,10 @@ int main(int argc, char **argv)
     mute.listen(socket);
     qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
     std::printf("volume step, sound server never answers:  %s\n", qPrintable(volumeSteps(20)));
+    // espeak-ng's start-up waits for that server as the application quits.
+    std::vector<double> quitSilent;
+    for (int i = 0; i < 5; ++i)
+        quitSilent.push_back(quitMs(QStringLiteral("--quit-idle")));
+    std::printf("Quit -> process gone, idle, sound server never answers: %s\n", qPrintable(spread(quitSilent)));
     return 0;
 }

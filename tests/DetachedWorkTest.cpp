@@ -1,9 +1,10 @@
-// Work nobody waits for, and the end of the process. A process that ends while such work
-// still runs inside a library must not run the libraries' exit-time clean-up under it: a
-// printer query still connecting as the application quit used to abort the process ("double
-// free or corruption") when the print library's TLS set-up was torn down beneath it. Ended
-// through returnFromMain, the process ends with its exit code and its output, skipping the
-// clean-up only while work runs.
+// Work nobody waits for, and the end of the process. No library's exit-time clean-up may run
+// while a thread of ours may still be inside a library, the thread's own clean-up included:
+// a printer query still connecting as the application quit used to abort the process
+// ("double free or corruption") when the print library's TLS set-up was torn down beneath
+// it, and the print library closes its encrypted connection in a thread-local destructor,
+// which can wait for a server that does not answer. Ended through returnFromMain, the
+// process ends with its exit code and all its output, without that clean-up.
 #include "platform/system/DetachedWork.h"
 
 #include <QCoreApplication>
@@ -16,42 +17,113 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kExitCode = 7;
-const char *const kCleanUpLine = "exit-time clean-up";
+const char *const kCleanUpLine = "exit-time clean-up\n";
+const char *const kMarkLine = "the thread's clean-up is over\n";
+// The thread's own clean-up takes this long: far longer than the end of a process.
+constexpr unsigned kThreadCleanUpUs = 500000;
 
-bool waitUntilNoneRuns()
+// Unbuffered, so that lines written by two threads show in the order they were written.
+void writeLine(const char *line)
 {
-    const QDeadlineTimer bound(10000);
-    while (DetachedWork::running() > 0 && !bound.hasExpired())
-        QThread::msleep(5);
-    return DetachedWork::running() == 0;
+    const ssize_t written = ::write(STDOUT_FILENO, line, std::strlen(line));
+    (void)written;
 }
 
-// The children. Each prints a line without its end of line last, so that output left
-// unflushed shows.
+void markTheExitTimeCleanUp()
+{
+    std::atexit([] { writeLine(kCleanUpLine); });
+}
+
+// Output of every kind, none of it ended by an end of line, so that output left unflushed
+// shows: the standard output (buffered in a pipe), the standard error, a Qt message.
+void writeOutput()
+{
+    std::fputs("ending", stdout);
+    std::fputs("on stderr", stderr);
+    qWarning("a Qt message");
+}
+
+bool waitFor(const std::atomic<bool> &flag)
+{
+    const QDeadlineTimer bound(10000);
+    while (!flag.load() && !bound.hasExpired())
+        QThread::msleep(5);
+    return flag.load();
+}
+
+// The children.
 int endWhileWorking()
 {
-    std::atexit([] { std::puts(kCleanUpLine); });
+    markTheExitTimeCleanUp();
     DetachedWork::start([] {
         std::mutex mutex;
         std::condition_variable never;
         std::unique_lock lock(mutex);
         never.wait(lock, [] { return false; });
     });
-    std::fputs("ending", stdout);
+    writeOutput();
     return DetachedWork::returnFromMain(kExitCode);
 }
 
+std::atomic<bool> workDone{false};
+
 int endAfterWork()
 {
-    std::atexit([] { std::puts(kCleanUpLine); });
-    DetachedWork::start([] {});
-    if (!waitUntilNoneRuns())
+    markTheExitTimeCleanUp();
+    DetachedWork::start([] { workDone = true; });
+    if (!waitFor(workDone))
         return 1;
-    std::fputs("ending", stdout);
+    writeOutput();
+    return DetachedWork::returnFromMain(kExitCode);
+}
+
+// A clean-up that the thread runs as it ends: it says that it began, takes its time, then
+// marks its end.
+std::atomic<bool> threadCleanUpBegan{false};
+
+void slowCleanUp()
+{
+    threadCleanUpBegan = true;
+    ::usleep(kThreadCleanUpUs);
+    writeLine(kMarkLine);
+}
+
+struct SlowCleanUp {
+    ~SlowCleanUp() { slowCleanUp(); }
+};
+
+// The process ends once the work's thread has begun its own clean-up, of the kind asked
+// for: a C++ thread_local's destructor, a pthread key's destructor (as C libraries keep
+// their per-thread state), or what the work holds.
+int endDuringTheThreadsCleanUp(const QByteArray &kind)
+{
+    markTheExitTimeCleanUp();
+    if (kind == "thread_local") {
+        DetachedWork::start([] {
+            thread_local SlowCleanUp perThread;
+            (void)perThread;
+        });
+    } else if (kind == "key") {
+        static pthread_key_t key;
+        if (pthread_key_create(&key, [](void *) { slowCleanUp(); }) != 0)
+            return 1;
+        DetachedWork::start([] { pthread_setspecific(key, &key); });
+    } else if (kind == "held") {
+        DetachedWork::start([held = std::make_shared<SlowCleanUp>()] { (void)held; });
+    } else {
+        return 1;
+    }
+    if (!waitFor(threadCleanUpBegan))
+        return 1;
+    writeOutput();
     return DetachedWork::returnFromMain(kExitCode);
 }
 } // namespace
@@ -59,42 +131,62 @@ int endAfterWork()
 class DetachedWorkTest : public QObject {
     Q_OBJECT
 
+    // Runs the child and checks that it ended with its code and all its output; the
+    // standard output is left in `output`.
+    static void runChild(const QStringList &arguments, QByteArray &output)
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY2(child.waitForFinished(30000), "the child did not end");
+        output = child.readAllStandardOutput();
+        const QByteArray errors = child.readAllStandardError();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == kExitCode, output + errors);
+        QVERIFY2(output.contains("ending"), output.constData());
+        QVERIFY2(errors.contains("on stderr") && errors.contains("a Qt message"), errors.constData());
+    }
+
 private Q_SLOTS:
+    // The process ends without the exit-time clean-up, whether work still runs or not: a
+    // thread whose work is over may still be in its own clean-up, and the libraries' threads
+    // are not ours to count.
     void theProcessEndsWithItsCodeAndOutput_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("cleanUpRuns");
-        QTest::newRow("work still running: no clean-up") << QStringLiteral("--end-while-working") << false;
-        QTest::newRow("work over: the usual end") << QStringLiteral("--end-after-work") << true;
+        QTest::newRow("work still running") << QStringLiteral("--end-while-working");
+        QTest::newRow("work over") << QStringLiteral("--end-after-work");
     }
 
     void theProcessEndsWithItsCodeAndOutput()
     {
         QFETCH(QString, mode);
-        QFETCH(bool, cleanUpRuns);
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {mode});
-        QVERIFY2(child.waitForFinished(30000), "the child did not end");
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), kExitCode);
-        const QByteArray output = child.readAllStandardOutput();
-        QVERIFY2(output.startsWith("ending"), output.constData());
-        QCOMPARE(output.contains(kCleanUpLine), cleanUpRuns);
+        QByteArray output;
+        runChild({mode}, output);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!output.contains(kCleanUpLine), output.constData());
     }
 
-    // What the work holds goes while it still counts: a connection's answer released after
-    // the count dropped could meet the clean-up all the same.
-    void workCountsUntilWhatItHoldsIsGone()
+    // The work itself is over and the thread is ending: its own clean-up may still be
+    // inside a library.
+    void exitTimeCleanUpNeverRunsBeforeTheThreadsOwn_data()
     {
-        struct Held {
-            std::atomic<int> *seen;
-            ~Held() { seen->store(DetachedWork::running()); }
-        };
-        std::atomic<int> seenAtRelease{-1};
-        auto held = std::make_shared<Held>(Held{&seenAtRelease});
-        DetachedWork::start([held = std::move(held)] {});
-        QVERIFY(waitUntilNoneRuns());
-        QCOMPARE(seenAtRelease.load(), 1);
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a C++ thread_local destructor") << QStringLiteral("thread_local");
+        QTest::newRow("a pthread key destructor") << QStringLiteral("key");
+        QTest::newRow("what the work holds") << QStringLiteral("held");
+    }
+
+    void exitTimeCleanUpNeverRunsBeforeTheThreadsOwn()
+    {
+        QFETCH(QString, kind);
+        QByteArray output;
+        runChild({QStringLiteral("--end-during-the-threads-clean-up"), kind}, output);
+        if (QTest::currentTestFailed())
+            return;
+        const qsizetype cleanUp = output.indexOf(kCleanUpLine);
+        const qsizetype mark = output.indexOf(kMarkLine);
+        QVERIFY2(cleanUp < 0 || (mark >= 0 && mark < cleanUp), output.constData());
     }
 };
 
@@ -104,6 +196,8 @@ int main(int argc, char **argv)
         return endWhileWorking();
     if (argc == 2 && qstrcmp(argv[1], "--end-after-work") == 0)
         return endAfterWork();
+    if (argc == 3 && qstrcmp(argv[1], "--end-during-the-threads-clean-up") == 0)
+        return endDuringTheThreadsCleanUp(argv[2]);
     QCoreApplication app(argc, argv);
     DetachedWorkTest test;
     QTEST_SET_MAIN_SOURCE_PATH

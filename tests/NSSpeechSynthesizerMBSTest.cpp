@@ -1,14 +1,17 @@
 // The speech synthesizer against the real libespeak-ng and the test sound server: the voice
 // list, how every utterance ends (exactly once, on the GUI thread), that speech is heard and
-// that a stop silences it, awkward texts, and the refusals without sound server or voices.
+// that a stop silences it, awkward texts, the refusals without sound server or voices, and
+// the engine's end with the application.
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "platform/speech/SpeechAudioStream.h"
 #include "platform/system/DetachedWork.h"
 #include "support/MonitorRecorder.h"
 #include "support/RepeatedStall.h"
+#include "support/SilentLocalServer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -95,6 +98,8 @@ private slots:
     void stalledSynthesisHoldsUpNeitherTheNextNorTheEnd();
     void refusesAtOnceWithoutSoundServer();
     void listsNoVoiceFromEmptyDataFolder();
+    void theEngineEndsWithTheApplication_data();
+    void theEngineEndsWithTheApplication();
 };
 
 void NSSpeechSynthesizerMBSTest::voicesAreListedInEngineOrder()
@@ -512,10 +517,129 @@ void NSSpeechSynthesizerMBSTest::listsNoVoiceFromEmptyDataFolder()
     QCOMPARE(child.exitCode, 0);
 }
 
-// The child's side of the two cases above: prints what it observed on one line.
+// The application's end, in a child: the engine's worker stops with the application object,
+// and takes no time doing so (the process then ends at once). A worker still in espeak-ng's
+// start-up, which waits up to half a minute for a sound server that accepts and never
+// answers, holds up neither.
+namespace {
+// Longer than the wait for a worker that does not stop, and than any pause of the machine.
+constexpr qint64 kEndBoundMs = 1000;
+}
+
+void NSSpeechSynthesizerMBSTest::theEngineEndsWithTheApplication_data()
+{
+    QTest::addColumn<QString>("state"); // the worker's, as the application ends
+    QTest::addColumn<bool>("silentServer");
+    QTest::addColumn<bool>("workerLeft");
+    QTest::newRow("idle") << QStringLiteral("idle") << false << false;
+    QTest::newRow("in the middle of a synthesis") << QStringLiteral("synthesizing") << false << false;
+    QTest::newRow("in espeak-ng's start-up, the sound server silent") << QStringLiteral("starting") << true
+                                                                       << true;
+}
+
+void NSSpeechSynthesizerMBSTest::theEngineEndsWithTheApplication()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, silentServer);
+    QFETCH(bool, workerLeft);
+    SilentLocalServer silent;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (silentServer) {
+        QVERIFY(silent.start());
+        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + silent.fullServerName());
+    }
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("end"), state});
+    QVERIFY(child.waitForStarted());
+    QByteArray output;
+    const QDeadlineTimer bound(60000);
+    while (!output.contains('\n') && !bound.hasExpired()
+           && (child.state() == QProcess::Running || child.bytesAvailable() > 0)) {
+        child.waitForReadyRead(100);
+        output += child.readAllStandardOutput();
+    }
+    QElapsedTimer sinceTheEnd;
+    sinceTheEnd.start();
+    const bool ended = child.waitForFinished(30000);
+    const qint64 goneMs = sinceTheEnd.elapsed();
+    if (!ended)
+        child.kill();
+    child.waitForFinished(1000);
+    output += child.readAllStandardOutput();
+    const QByteArray errors = child.readAllStandardError();
+    QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output + errors);
+    // "application-end-ms N worker W"
+    const QList<QByteArray> words = output.trimmed().split(' ');
+    QVERIFY2(words.size() == 4 && words.at(0) == "application-end-ms", output + errors);
+    const qint64 endMs = words.at(1).toLongLong();
+    qInfo("the application object's end: %lld ms; the process gone %lld ms later; the worker %s", endMs,
+          goneMs, words.at(3) == "1" ? "left running" : "stopped");
+    QVERIFY2(words.at(3) == (workerLeft ? "1" : "0"), output + errors);
+    QVERIFY2(endMs < kEndBoundMs, output + errors);
+    QVERIFY2(goneMs < kEndBoundMs, qPrintable(QStringLiteral("the process ended %1 ms after the application object").arg(goneMs)));
+}
+
+// Whether the engine's worker thread is still there. A thread waited for has ended its work,
+// not yet always the thread itself: it is given a moment to go.
+static bool workerThreadLasts()
+{
+    const auto runs = [] {
+        const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "SpeechSynthesis")
+                return true;
+        }
+        return false;
+    };
+    const QDeadlineTimer moment(2000);
+    while (runs()) {
+        if (moment.hasExpired())
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// The child's side of the case above: the engine in the state asked for as the application
+// object ends; prints how long that took and whether the worker is still there.
+static int endChildMain(int argc, char **argv)
+{
+    const QByteArray state = argv[3];
+    QElapsedTimer clock;
+    {
+        QApplication app(argc, argv);
+        EspeakEngine &engine = EspeakEngine::instance();
+        if (state == "idle") {
+            if (!engine.loadVoice(engine.defaultVoiceIdentifier(), 30000))
+                return 1;
+        } else if (state == "synthesizing") {
+            // Nobody reads the samples: espeak-ng's thread waits in the callback for room.
+            auto unread = std::make_shared<SpeechAudioStream>(4096);
+            engine.synthesize(longText(), QString(), unread);
+            char sample[2];
+            if (!QTest::qWaitFor([&unread, &sample] { return unread->peek(sample, 2) == 2; }, 30000))
+                return 1;
+        } else if (state == "starting") {
+            // The worker meanwhile waits in espeak-ng's start-up for the silent server.
+            QTest::qWait(300);
+        } else {
+            return 1;
+        }
+        clock.start();
+    }
+    const qint64 endMs = clock.elapsed();
+    QTextStream(stdout) << "application-end-ms " << endMs << " worker " << (workerThreadLasts() ? 1 : 0) << Qt::endl;
+    return 0;
+}
+
+// The child's side of the two refusals: prints what it observed on one line.
 static int childMain(int argc, char **argv)
 {
     const QString scenario = QString::fromLocal8Bit(argv[2]);
+    if (scenario == QLatin1String("end") && argc > 3)
+        return endChildMain(argc, argv);
     if (scenario == QLatin1String("no-voices") && argc > 3)
         NSSpeechSynthesizerMBS::setDataPathForTesting(QString::fromLocal8Bit(argv[3]));
     QApplication app(argc, argv);

@@ -2,7 +2,8 @@
 // asks for a password, are told to the user once ("Désolé, pas d'accès à une imprimante"),
 // at once, without a question on the terminal; the queue shows the job under the document's
 // name, or the window's title for a text never saved; and a job still on its way when the
-// application quits leaves nothing in the temporary folder.
+// application quits leaves nothing in the temporary folder. A job whose thread cannot start
+// is refused at once and gives back what it took.
 //
 // The queues are on a private CUPS server of this test's own (scripts/print-server.sh, with
 // a policy that asks for a password, and no login taken from the socket's peer), which needs
@@ -12,6 +13,8 @@
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
+#include "platform/print/CupsLibrary.h"
+#include "platform/print/PrintJob.h"
 #include "platform/print/PrintServerSnapshot.h"
 #include "platform/print/PrinterDialogSeam.h"
 #include "platform/system/DetachedWork.h"
@@ -27,6 +30,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUuid>
 #include <QtTest>
@@ -34,6 +38,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -161,6 +166,46 @@ private:
     QByteArray m_written;
 };
 
+// While it lives, no thread of this process can start: each would want a stack larger than
+// the address space.
+class NoThreadStarts {
+public:
+    NoThreadStarts()
+    {
+        m_saved = pthread_getattr_default_np(&m_previous) == 0;
+        pthread_attr_t huge;
+        if (!m_saved || pthread_attr_init(&huge) != 0)
+            return;
+        m_set = pthread_attr_setstacksize(&huge, size_t(1) << 50) == 0 && pthread_setattr_default_np(&huge) == 0;
+        pthread_attr_destroy(&huge);
+    }
+    ~NoThreadStarts()
+    {
+        if (m_saved) {
+            pthread_setattr_default_np(&m_previous);
+            pthread_attr_destroy(&m_previous);
+        }
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    pthread_attr_t m_previous;
+    bool m_saved = false;
+    bool m_set = false;
+};
+
+// The descriptors of this process open on the file.
+int descriptorsOn(const QString &path)
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == path)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class PrintJobsTest : public QObject {
@@ -168,6 +213,8 @@ class PrintJobsTest : public QObject {
 
 private:
     PrivatePrintServer m_server;
+    // The cases that print through the private server run as root only.
+    bool m_withServer = false;
 
     QStringList pdfs() const { return QDir(m_server.pdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
 
@@ -175,7 +222,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (::geteuid() != 0)
-            QSKIP("No private print server: it needs root (see scripts/print-server.sh)");
+            return;
+        m_withServer = true;
         // A client on the server's socket would otherwise be taken for the user it runs as.
         QVERIFY2(m_server.start(QString::fromLatin1(kPasswordPolicy), QStringLiteral("PeerCred Off")),
                  "the private print server did not start");
@@ -200,7 +248,36 @@ private Q_SLOTS:
         QVERIFY2(print.exitCode() != 0, "the queue that asks for a password took a job without one");
     }
 
-    void cleanupTestCase() { m_server.stop(); }
+    void cleanupTestCase()
+    {
+        if (m_withServer)
+            m_server.stop();
+    }
+
+    // No thread, no job: it holds neither the document nor a place among the jobs on their
+    // way (every later quit would wait its whole time for it), and the refusal is told.
+    void aJobWhoseThreadCannotStartIsRefusedAtOnce()
+    {
+        QVERIFY2(CupsLibrary::get(), "no print library");
+        QTemporaryFile document;
+        QVERIFY(document.open());
+        document.write("Never printed");
+        document.close();
+        const QString path = QFileInfo(document.fileName()).canonicalFilePath();
+        std::shared_ptr<PrintJob> job;
+        {
+            NoThreadStarts noThreads;
+            QVERIFY(noThreads.isSet());
+            job = PrintJob::send("PDF", QFile::encodeName(path).constData(), "Never printed", 0, nullptr);
+        }
+        QVERIFY(job->refused());
+        QCOMPARE(descriptorsOn(path), 0);
+        QVERIFY2(PrintJob::waitForAll(QDeadlineTimer(0)), "a job is still counted on its way");
+        int told = 0;
+        QObject context;
+        job->whenRefused(&context, [&told] { ++told; });
+        QTRY_COMPARE(told, 1);
+    }
 
     void printing_data()
     {
@@ -221,6 +298,8 @@ private Q_SLOTS:
 
     void printing()
     {
+        if (!m_withServer)
+            QSKIP("No private print server: it needs root (see scripts/print-server.sh)");
         QFETCH(QString, queue);
         QFETCH(QString, document);
         QFETCH(bool, quitOnTheWay);

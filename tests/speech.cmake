@@ -1,5 +1,5 @@
 # The speech synthesizer, with real audio: records the sound server, so it runs alone.
-velantoris_add_test(NSSpeechSynthesizerMBSTest SOURCES NSSpeechSynthesizerMBSTest.cpp SOUND)
+velantoris_add_test(NSSpeechSynthesizerMBSTest SOURCES NSSpeechSynthesizerMBSTest.cpp SOUND NETWORK)
 # Start and quit, again and again: no run may hang at exit. Its sound server is its own.
 velantoris_add_test(StartQuitTest SOURCES StartQuitTest.cpp)
 # A close or a quit asked while the application starts, greeting or not (its own sound server).

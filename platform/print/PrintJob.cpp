@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -65,17 +66,24 @@ std::shared_ptr<PrintJob> PrintJob::send(const char *printer, const char *file, 
         std::lock_guard lock(jobs().mutex);
         ++jobs().onTheirWay;
     }
-    DetachedWork::start([job, cups, fd, held, printer = QByteArray(printer), title = QByteArray(title), copied] {
-        cups->refusePasswordsOnThisThread();
-        std::vector<cups_option_t> list;
-        for (const auto &[option, value] : copied)
-            list.push_back({const_cast<char *>(option.constData()), const_cast<char *>(value.constData())});
-        const int id = cups->printFile(printer.constData(), held.constData(), title.constData(), int(list.size()),
-                                       list.data());
-        const QByteArray why = id > 0 ? QByteArray() : QByteArray(cups->lastErrorString());
+    try {
+        DetachedWork::start([job, cups, fd, held, printer = QByteArray(printer), title = QByteArray(title), copied] {
+            cups->refusePasswordsOnThisThread();
+            std::vector<cups_option_t> list;
+            for (const auto &[option, value] : copied)
+                list.push_back({const_cast<char *>(option.constData()), const_cast<char *>(value.constData())});
+            const int id = cups->printFile(printer.constData(), held.constData(), title.constData(),
+                                           int(list.size()), list.data());
+            const QByteArray why = id > 0 ? QByteArray() : QByteArray(cups->lastErrorString());
+            ::close(fd);
+            job->answered(id > 0, why);
+        });
+    } catch (const std::exception &e) {
+        // No thread, no job: the descriptor and the count go back at once, or every later
+        // quit would wait its whole time for a job that never runs.
         ::close(fd);
-        job->answered(id > 0, why);
-    });
+        job->answered(false, QByteArray("the print job could not be started: ") + e.what());
+    }
     return job;
 }
 

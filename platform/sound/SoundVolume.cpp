@@ -219,8 +219,8 @@ private:
     VolumeSetter()
     {
         lcSound(); // made first, so that it outlives this object
-        // When the application ends, not only with the process: a process that ends while
-        // work it never waits for still runs skips the clean-up of its statics.
+        // When the application ends, not only with the process: the application's process
+        // ends without the clean-up of its statics.
         qAddPostRoutine([] { instance().finish(); });
     }
 

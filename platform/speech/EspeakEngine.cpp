@@ -4,6 +4,7 @@
 #include "platform/system/DetachedWork.h"
 #include "platform/system/RuntimeLibrary.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <chrono>
@@ -164,10 +165,15 @@ struct EspeakCallbacks {
 
 EspeakEngine &EspeakEngine::instance()
 {
-    // An engine whose worker could not be stopped at the end of the process is left as it
-    // is: its threads may still use it.
+    // The engine is shut down when the application ends, not only with the process: the
+    // application's process ends without the clean-up of its statics. An engine whose worker
+    // could not be stopped is left as it is: its threads may still use it.
     static struct Holder {
         EspeakEngine *engine = new EspeakEngine;
+        Holder()
+        {
+            qAddPostRoutine([] { instance().shutDown(); });
+        }
         ~Holder()
         {
             if (engine->shutDown())
@@ -269,8 +275,10 @@ bool EspeakEngine::shutDown()
 {
     if (!m_worker)
         return true;
+    bool starting;
     {
         std::unique_lock lock(m_mutex);
+        starting = !m_initialised && !m_failed;
         m_quit = true;
         if (m_current)
             m_current->abort();
@@ -281,6 +289,11 @@ bool EspeakEngine::shutDown()
         m_jobAvailable.notify_all();
         m_messageEnded.notify_all();
     }
+    // espeak-ng's start-up cannot be cut short, and it waits up to half a minute for a sound
+    // server that accepts and never answers: the worker stops once it is over, if the
+    // process has not ended by then.
+    if (starting)
+        return false;
     if (!m_worker->wait(QDeadlineTimer(kQuitWaitMs))) {
         qCWarning(lcSpeech) << "the speech worker did not stop; left to the end of the process";
         return false;

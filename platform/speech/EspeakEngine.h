@@ -10,7 +10,8 @@
 // change during synthesis would change (and free) what espeak-ng's thread is using. That
 // wait has bounds: a synthesis that stops moving is aborted, and one that still does not
 // end is given up, so that a stuck synthesizer blocks neither later utterances nor the end
-// of the process.
+// of the process. The worker, and espeak-ng's thread with it, stop when the application
+// object ends.
 #include "platform/speech/NSVoiceMBS.h"
 
 #include <QHash>
@@ -81,7 +82,8 @@ public:
 
 private:
     ~EspeakEngine();
-    // Stops the worker, waiting a bounded time; false when it did not stop.
+    // Stops the worker, waiting a bounded time, and not at all while espeak-ng still
+    // starts; false when it did not stop.
     bool shutDown();
     struct Job;
 

@@ -4,10 +4,33 @@
 // even to end: the process may end while one still runs.
 //
 // Ending the process the usual way (returning from main) runs every library's exit-time
-// clean-up, which frees what a thread still running inside that library is using: the
-// print library's TLS set-up, torn down under a printer query still connecting, corrupts
-// the heap. So main ends through returnFromMain, which skips that clean-up while any such
-// work runs (the system frees everything with the process anyway).
+// clean-up, which frees what a thread still inside that library is using: the print
+// library's TLS set-up, torn down under a printer query still connecting, corrupts the
+// heap. A thread is inside its library until its own thread-local clean-up is over too (the
+// print library closes its encrypted connection there, and may wait for a server that does
+// not answer), and libraries run threads of their own. So main ends through returnFromMain
+// once the application object is gone, always: the output flushed, the process ended with
+// the exit code, without the exit-time clean-up (the system frees everything with the
+// process). What a user relies on is done before, while the application object ends.
+//
+// The threads of the process, and how its end treats them:
+// - started here: the print server's questions (the default page setup, the printers before
+//   Page Setup and Print, a page description), the speech engine's making and the loading
+//   of espeak-ng are not waited for; a print job is given three seconds as the application
+//   object ends.
+// - the speech engine's worker, and espeak-ng's own thread: stopped when the application
+//   object ends, for a bounded time, and not waited for while espeak-ng still starts (it
+//   waits up to half a minute for a sound server that accepts and never answers).
+// - the volume setter's thread: the volume asked for last is set, and the thread ended, when
+//   the application object ends.
+// - a sound client's set-up thread and libpulse's loop thread: ended with the client (the
+//   click's and the speech's clients go with the application object).
+// - the font configuration's reading: waited for before the first text is measured.
+// - the pictures decoded ahead: waited for where used, dropped with the application object.
+// - the update framework's loading ahead: waited for where it is used, else not at all; its
+//   file work (a copy, a signature check): waited for when the updater goes, before the
+//   application object.
+// - Qt's and the libraries' own threads (a transfer's, a name lookup's): left to them.
 //
 //     DetachedWork::start([shared] { ... ask the server, post the answer ... });
 //     ...
@@ -18,12 +41,10 @@
 #include <functional>
 
 namespace DetachedWork {
-// Runs the work on a thread of its own, detached; it counts as running until the work and
-// what it holds are gone.
+// Runs the work on a thread of its own, detached. Throws std::system_error when no thread
+// can be started; the work is then dropped, never run.
 void start(std::function<void()> work);
-// How many of them are running.
-int running();
-// What main returns: the exit code itself when no detached work runs. Otherwise the output
-// is flushed and the process ends here with that code, without the exit-time clean-up.
-int returnFromMain(int exitCode);
+// Ends the process with the exit code, the output flushed, without the exit-time clean-up.
+// Call it once everything main made is gone; it never returns.
+[[noreturn]] int returnFromMain(int exitCode);
 } // namespace DetachedWork

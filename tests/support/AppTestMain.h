@@ -1,8 +1,9 @@
 #pragma once
 // A Qt Test main whose application object is the application's own, so that App(), the
 // menu bar and the main window behave as in the running program. It ends as the
-// application's own main does, once everything it made is gone: a question to the print
-// server or the speech engine's making may still be under way on a thread of its own.
+// application's own main does, once everything it made is gone, without the libraries'
+// exit-time clean-up: a question to the print server or the speech engine's making may
+// still be under way on a thread of its own.
 #include "app/App.h"
 #include "platform/system/DetachedWork.h"
 
