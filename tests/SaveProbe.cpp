@@ -1,13 +1,15 @@
 // One save of a file, as the application makes it, in a process of its own: for the tests
 // that need the save to be another user's, or to be caught in the middle.
-//   SaveProbe PATH SIZE [document] [in-place] [stop-at-first-write]
+//   SaveProbe PATH SIZE [document] [in-place] [stop-at-first-write] [read-first]
 // writes SIZE bytes of text over PATH and prints the write's error code (0 when it
 // succeeded). document: saved as the application saves a document, which a folder that
 // refuses the temporary copy has written over itself. in-place: the same, and root's pass
 // over permissions is given up, so that a read-only folder refuses it as it refuses an
 // ordinary user. stop-at-first-write: the process stops as it is about to
 // write the first byte to the file (the temporary copy made and locked, or the room
-// reserved in place), prints "stopped" and waits there to be killed.
+// reserved in place), prints "stopped" and waits there to be killed. read-first: the file
+// is read first, as a document is opened, then "read" is printed, and the save waits for
+// a line on its input.
 #include "platform/files/FolderItem.h"
 #include "support/FilePermissions.h"
 
@@ -70,17 +72,27 @@ int main(int argc, char **argv)
     bool document = false;
     bool inPlace = false;
     bool stop = false;
+    bool readFirst = false;
     for (int i = 3; i < argc; ++i) {
         document = document || std::strcmp(argv[i], "document") == 0;
         inPlace = inPlace || std::strcmp(argv[i], "in-place") == 0;
         stop = stop || std::strcmp(argv[i], "stop-at-first-write") == 0;
+        readFirst = readFirst || std::strcmp(argv[i], "read-first") == 0;
     }
     FolderItem file(QFile::decodeName(argv[1]));
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (readFirst) {
+        if (!file.ReadAll())
+            return 4;
+        std::printf("read\n");
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+    }
     const QByteArray data = QByteArray("the new text\n").repeated(std::atoi(argv[2]) / 13 + 1).left(std::atoi(argv[2]));
     std::optional<FilePermissionsApply> permissions;
     if (inPlace)
         permissions.emplace();
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (stop && !stopAtFirstWrite())
         return 3;
     file.WriteAll(data, document || inPlace);
