@@ -5,9 +5,10 @@
 // succeeded). document: saved as the application saves a document, which a folder that
 // refuses the temporary copy has written over itself. in-place: the same, and root's pass
 // over permissions is given up, so that a read-only folder refuses it as it refuses an
-// ordinary user. stop-at-first-write: the process stops as it is about to
-// write the first byte to the file (the temporary copy made and locked, or the room
-// reserved in place), prints "stopped" and waits there to be killed. read-first: the file
+// ordinary user. stop-at-first-write: the process stops as it is about to write the first
+// byte of the new text (the temporary copy made and locked; or, in place, the old text
+// copied aside and the room reserved), prints "stopped" and waits there to be killed.
+// read-first: the file
 // is read first, as a document is opened, then "read" is printed, and the save waits for
 // a line on its input.
 #include "platform/files/FolderItem.h"
@@ -36,26 +37,32 @@ void stopHere(int)
         ::pause();
 }
 
-// From now on a write to any file but the standard ones raises SIGSYS instead.
-bool stopAtFirstWrite()
+// From now on a write of size bytes to any file but the standard ones (the new text, not
+// the copy of the old one) raises SIGSYS instead.
+bool stopAtFirstWrite(quint32 size)
 {
     struct sigaction action {};
     action.sa_handler = stopHere;
     if (::sigaction(SIGSYS, &action, nullptr) != 0)
         return false;
-    // The low half of the first argument, the file descriptor.
-    constexpr unsigned firstArgument = offsetof(seccomp_data, args)
+    // The low halves of the first argument, the file descriptor, and of the third, the size.
+    constexpr unsigned low =
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-                                       + 4
+        4;
+#else
+        0;
 #endif
-        ;
+    constexpr unsigned firstArgument = offsetof(seccomp_data, args) + low;
+    constexpr unsigned thirdArgument = offsetof(seccomp_data, args) + 2 * sizeof(__u64) + low;
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 2, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, firstArgument),
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 0, 1),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, thirdArgument),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, size, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -93,7 +100,7 @@ int main(int argc, char **argv)
     std::optional<FilePermissionsApply> permissions;
     if (inPlace)
         permissions.emplace();
-    if (stop && !stopAtFirstWrite())
+    if (stop && !stopAtFirstWrite(quint32(data.size())))
         return 3;
     file.WriteAll(data, document || inPlace);
     std::printf("%d\n", file.LastErrorCode);
