@@ -70,6 +70,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("mkfsOptions");
         QTest::addColumn<bool>("readOnlyFolder");
+        QTest::addColumn<bool>("fileAcl"); // one that shuts the file's group out
         QTest::addColumn<int>("oldSize");
         QTest::addColumn<int>("newSize");
         QTest::addColumn<QString>("fault");
@@ -79,18 +80,22 @@ private Q_SLOTS:
         const QString ext4 = QStringLiteral("ext4");
         const QString kill = QStringLiteral("kill");
         QTest::newRow("ext4, a second hard link, killed 3 MB into the write")
-            << ext4 << QStringList() << false << 8000000 << 9000000 << kill << 3000000 << -1 << QByteArray("<killed>");
+            << ext4 << QStringList() << false << false << 8000000 << 9000000 << kill << 3000000 << -1
+            << QByteArray("<killed>");
+        QTest::newRow("ext4, a second hard link, an ACL that shuts its group out, killed 3 MB into the write")
+            << ext4 << QStringList() << false << true << 8000000 << 9000000 << kill << 3000000 << -1
+            << QByteArray("<killed>");
         QTest::newRow("ext4, a second hard link, the disk full 3 MB into the write")
-            << ext4 << QStringList() << false << 8000000 << 9000000 << QStringLiteral("enospc") << 3000000 << -1
-            << QByteArray("103");
+            << ext4 << QStringList() << false << false << 8000000 << 9000000 << QStringLiteral("enospc") << 3000000
+            << -1 << QByteArray("103");
         QTest::newRow("ext2 with 1 KiB blocks, a second hard link, killed in the part past the old end")
-            << QStringLiteral("ext2") << QStringList{QStringLiteral("-b"), QStringLiteral("1024")} << false << 4000000
-            << 6000000 << kill << 1000000 << -1 << QByteArray("<killed>");
+            << QStringLiteral("ext2") << QStringList{QStringLiteral("-b"), QStringLiteral("1024")} << false << false
+            << 4000000 << 6000000 << kill << 1000000 << -1 << QByteArray("<killed>");
         QTest::newRow("btrfs with 5 MB free, a second hard link of 8 MB")
-            << QStringLiteral("btrfs") << QStringList{QStringLiteral("--mixed")} << false << 8388608 << 8388608
-            << QString() << 0 << 5 * 1024 * 1024 << QByteArray("103");
+            << QStringLiteral("btrfs") << QStringList{QStringLiteral("--mixed")} << false << false << 8388608
+            << 8388608 << QString() << 0 << 5 * 1024 * 1024 << QByteArray("103");
         QTest::newRow("a read-only folder, killed 3 MB into the write")
-            << QString() << QStringList() << true << 8000000 << 9000000 << kill << 3000000 << -1
+            << QString() << QStringList() << true << false << 8000000 << 9000000 << kill << 3000000 << -1
             << QByteArray("<killed>");
     }
     void aSaveOverItselfLeavesOneWholeVersion()
@@ -98,6 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QStringList, mkfsOptions);
         QFETCH(bool, readOnlyFolder);
+        QFETCH(bool, fileAcl);
         QFETCH(int, oldSize);
         QFETCH(int, newSize);
         QFETCH(QString, fault);
@@ -131,6 +137,9 @@ private Q_SLOTS:
         QVERIFY(run(QStringLiteral("chown"), {QStringLiteral("nobody:nogroup"), target}));
         QVERIFY(QFile::setPermissions(target,
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        if (fileAcl
+            && !run(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:bin:r,g::-,m::r"), target}))
+            QSKIP("This file system keeps no ACL.");
         QVERIFY(run(QStringLiteral("chown"), {QStringLiteral("root:nogroup"), folder}));
         const QString folderMode = readOnlyFolder ? QStringLiteral("0755") : QStringLiteral("2775");
         QVERIFY(run(QStringLiteral("chmod"), {folderMode, folder}));
@@ -171,9 +180,10 @@ private Q_SLOTS:
             const std::optional<struct stat> st = statOf(copy);
             QVERIFY(st);
             QCOMPARE(st->st_uid, kNobody);
-            // Beside the file: its group and mode; under the home: this user's only.
+            // Beside the file: its group and mode, unless an ACL gives its group less; under
+            // the home: this user's only.
             QCOMPARE(st->st_gid, kNoGroup);
-            QCOMPARE(st->st_mode & 07777, mode_t(beside.contains(copy) ? 0640 : 0600));
+            QCOMPARE(st->st_mode & 07777, mode_t(beside.contains(copy) && !fileAcl ? 0640 : 0600));
             if (defaultAcl)
                 QVERIFY2(!aclOf(copy).contains("user:daemon"), aclOf(copy).constData());
         }

@@ -63,10 +63,13 @@ void removeEmptyFolders(QByteArray folder, const QByteArray &top)
 }
 } // namespace
 
-BackupCopy::BackupCopy(const QByteArray &path, const struct stat &file, const QByteArray &old)
+BackupCopy::BackupCopy(const QByteArray &path, int fd, const struct stat &file, const QByteArray &old)
     : m_path(path)
 {
-    if (makeIn(folderOf(path), true, file, old))
+    // The file's group class is what its mode says only without an ACL: with one, its own
+    // group may have less than the mode's group bits (the ACL's mask) give.
+    const bool ownAcl = ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
+    if (makeIn(folderOf(path), !ownAcl, file, old))
         return;
     const QByteArray home = homeFolderFor(path);
     if (home.isEmpty())
@@ -89,7 +92,8 @@ BackupCopy::~BackupCopy()
         ::close(m_fd);
 }
 
-bool BackupCopy::makeIn(const QByteArray &folder, bool beside, const struct stat &file, const QByteArray &old)
+// shared: the copy may have the file's group and mode.
+bool BackupCopy::makeIn(const QByteArray &folder, bool shared, const struct stat &file, const QByteArray &old)
 {
     QByteArray copy;
     const int fd = MarkedCopy::create(folder, m_path, BackupMark, PrivateMode, &copy);
@@ -97,7 +101,7 @@ bool BackupCopy::makeIn(const QByteArray &folder, bool beside, const struct stat
         return false;
     // A default ACL of the folder would let in the users it names: the copy has no ACL.
     bool given = ::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA || errno == ENOTSUP;
-    if (beside) {
+    if (shared) {
         struct stat st;
         const bool group = given && ::fstat(fd, &st) == 0
                            && (st.st_gid == file.st_gid || ::fchown(fd, uid_t(-1), file.st_gid) == 0);

@@ -6,17 +6,19 @@
 // room for it), at the same name under the user's state folder: $XDG_STATE_HOME (else
 // ~/.local/state), then "velantoris/backups", then the path of the file's folder. Nobody
 // may read it who may not read the file: beside it, it has the file's group and mode where
-// the saver may give them, else 0600; under the home, 0600. A copy that a killed save left
-// stays until the next successful save of that file.
+// the saver may give them and no ACL of the file's says otherwise, else 0600; under the
+// home, 0600. A copy that a killed save left stays until the next successful save of that
+// file.
 #include <QByteArray>
 
 #include <sys/stat.h>
 
 class BackupCopy {
 public:
-    // Copies old, the content of the file at path (file: its status), and syncs the copy and
-    // its name before returning. Where no folder takes it, there is none (made() is false).
-    BackupCopy(const QByteArray &path, const struct stat &file, const QByteArray &old);
+    // Copies old, the content of the file at path (fd: the file open, file: its status), and
+    // syncs the copy and its name before returning. Where no folder takes it, there is none
+    // (made() is false).
+    BackupCopy(const QByteArray &path, int fd, const struct stat &file, const QByteArray &old);
     // Closes the copy, which stays unless it was discarded.
     ~BackupCopy();
     BackupCopy(const BackupCopy &) = delete;
@@ -35,7 +37,7 @@ public:
     static QByteArray homeFolderFor(const QByteArray &path);
 
 private:
-    bool makeIn(const QByteArray &folder, bool beside, const struct stat &file, const QByteArray &old);
+    bool makeIn(const QByteArray &folder, bool shared, const struct stat &file, const QByteArray &old);
 
     QByteArray m_path;
     QByteArray m_copy;

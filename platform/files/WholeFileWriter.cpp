@@ -208,7 +208,7 @@ int writeInPlace(const QByteArray &target, const struct stat &checked, const QBy
         ::close(fd);
         return error;
     }
-    BackupCopy backup(target, st, old);
+    BackupCopy backup(target, fd, st, old);
     int error = 0;
     bool whole = true;
     // The room for the whole content first: without it not one byte is changed (a refusal
