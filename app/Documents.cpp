@@ -61,7 +61,8 @@ qint32 App::ReadFile(const FolderItem &f)
     m_documentBytes = std::move(*bytes);
     m_documentIsLatin1 = decoded.latin1;
     DivivMabo::CurrentFileName = f.name();
-    DivivMabo::CurrentFolderItem = f;
+    // The item as read: Save writes to the file it stood for then.
+    DivivMabo::CurrentFolderItem = file;
     DivivMabo::InitialDirectory = f.parent();
     SomeThingHasChanged = false;
     notNil(::MW())->ApplyTextSize();
@@ -126,7 +127,7 @@ void App::WriteFile(const FolderItem &f)
     notNil(::MenuSave())->setVisible(false);
     ModMenuRecents20140124::AddInRecents(f);
     DivivMabo::CurrentFileName = f.name();
-    DivivMabo::CurrentFolderItem = f;
+    DivivMabo::CurrentFolderItem = file;
     DivivMabo::InitialDirectory = f.parent();
     WritePreferences();
 }

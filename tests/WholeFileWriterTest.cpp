@@ -1,8 +1,9 @@
 // Saves on a desktop shared with others, each made by SaveProbe as the user it names: a
 // save in place on a file system that cannot reserve room refuses, before any byte is
 // changed, a text that fits only in root's reserve; another user's file keeps its owner,
-// group, hard links, ACL and extended attributes; where locks are not supported, a save
-// leaves no copy behind.
+// group, hard links, ACL and extended attributes, and takes none from its folder; a save
+// said done outlives a power cut; where locks are not supported, a save leaves no copy
+// behind.
 #include "support/SaveProbeRun.h"
 
 #include <QDir>
@@ -20,14 +21,6 @@ using namespace SaveProbeRun;
 namespace {
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
-
-std::optional<struct stat> statOf(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return st;
-}
 
 std::optional<struct statvfs> fileSystemOf(const QString &path)
 {
@@ -63,13 +56,6 @@ QByteArray xattrOf(const QString &path, const char *name)
     char value[256];
     const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
     return n < 0 ? QByteArray("<none>") : QByteArray(value, n);
-}
-
-QByteArray aclOf(const QString &path)
-{
-    QByteArray said;
-    run(QStringLiteral("getfacl"), {QStringLiteral("--omit-header"), QStringLiteral("--absolute-names"), path}, &said);
-    return said;
 }
 } // namespace
 
@@ -141,27 +127,39 @@ private Q_SLOTS:
 
     // A file of another user's (nobody), mode 0660, in a folder its group shares. Whoever
     // saves it, it keeps its owner, group and mode, every name it has shows the new text,
-    // and its ACL and extended attributes stay; nothing is left beside it.
+    // and its ACL and extended attributes stay, exactly: a default ACL of the folder, which
+    // a new file there takes, does not reach it. Nothing is left beside it.
     void anotherUsersFileKeepsItsOwnerAndLinks_data()
     {
         QTest::addColumn<QString>("saver"); // empty: root
         QTest::addColumn<bool>("secondLink");
         QTest::addColumn<bool>("attributes");
-        QTest::newRow("another user's file, saved by root") << QString() << false << false;
-        QTest::newRow("another user's file, saved by a member of its group") << QStringLiteral("daemon") << false << false;
-        QTest::newRow("a second hard link, saved by root") << QString() << true << false;
-        QTest::newRow("a second hard link, saved by its owner") << QStringLiteral("nobody") << true << false;
-        QTest::newRow("a second hard link, saved by a member of its group") << QStringLiteral("daemon") << true << false;
-        QTest::newRow("an ACL and an extended attribute, saved by root") << QString() << false << true;
-        QTest::newRow("an ACL and an extended attribute, saved by its owner") << QStringLiteral("nobody") << false << true;
+        QTest::addColumn<bool>("defaultAcl"); // the folder's, for bin
+        QTest::newRow("another user's file, saved by root") << QString() << false << false << false;
+        QTest::newRow("another user's file, saved by a member of its group")
+            << QStringLiteral("daemon") << false << false << false;
+        QTest::newRow("a second hard link, saved by root") << QString() << true << false << false;
+        QTest::newRow("a second hard link, saved by its owner") << QStringLiteral("nobody") << true << false << false;
+        QTest::newRow("a second hard link, saved by a member of its group")
+            << QStringLiteral("daemon") << true << false << false;
+        QTest::newRow("an ACL and an extended attribute, saved by root") << QString() << false << true << false;
+        QTest::newRow("an ACL and an extended attribute, saved by its owner")
+            << QStringLiteral("nobody") << false << true << false;
         QTest::newRow("an ACL and an extended attribute, saved by a member of its group")
-            << QStringLiteral("daemon") << false << true;
+            << QStringLiteral("daemon") << false << true << false;
+        QTest::newRow("no ACL, the folder's default ACL for another user, saved by its owner")
+            << QStringLiteral("nobody") << false << false << true;
+        QTest::newRow("no ACL, the folder's default ACL for another user, saved by root")
+            << QString() << false << false << true;
+        QTest::newRow("an ACL, the folder's default ACL for another user, saved by its owner")
+            << QStringLiteral("nobody") << false << true << true;
     }
     void anotherUsersFileKeepsItsOwnerAndLinks()
     {
         QFETCH(QString, saver);
         QFETCH(bool, secondLink);
         QFETCH(bool, attributes);
+        QFETCH(bool, defaultAcl);
         if (::geteuid() != 0)
             QSKIP("Giving a file to another user and saving as them need root.");
         QTemporaryDir dir;
@@ -187,6 +185,10 @@ private Q_SLOTS:
                 || !run(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:daemon:rw-"), target}))
                 QSKIP("This file system keeps no extended attributes or ACL.");
         }
+        if (defaultAcl
+            && !run(QStringLiteral("setfacl"),
+                    {QStringLiteral("-d"), QStringLiteral("-m"), QStringLiteral("u:bin:rw"), folder}))
+            QSKIP("This file system keeps no ACL.");
         const QByteArray acl = aclOf(target);
         const QStringList names = entriesOf(folder);
 
@@ -208,6 +210,41 @@ private Q_SLOTS:
             QCOMPARE(xattrOf(target, "user.velantoris"), QByteArray("kept"));
         }
         QCOMPARE(entriesOf(folder), names);
+    }
+
+    // A save that said it was done stays done through a power cut right after it: the disk
+    // as it is then (the image of an ext2 file system, copied before the system wrote
+    // anything more back by itself) shows the new text under the file's name, whether the
+    // save replaced a file or made a new one.
+    void aSaveSaidDoneOutlivesAPowerCut_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("a file replaced") << true;
+        QTest::newRow("a new file") << false;
+    }
+    void aSaveSaidDoneOutlivesAPowerCut()
+    {
+        QFETCH(bool, existing);
+        if (::geteuid() != 0)
+            QSKIP("Mounting a file system image needs root.");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Ext2Image ext2(dir.path(), 8 * 1024 * 1024, 1024);
+        if (!ext2.mounted())
+            QSKIP("The ext2 image could not be mounted (no loop device here?).");
+        const QString folder = ext2.mountPoint() + QStringLiteral("/documents");
+        QVERIFY(QDir().mkdir(folder));
+        const QString target = folder + QStringLiteral("/doc.txt");
+        if (existing)
+            QVERIFY(writeFile(target, "the old text\n"));
+        // What was there before the save is on the disk.
+        QVERIFY(run(QStringLiteral("sync"), {QStringLiteral("-f"), folder}));
+        QCOMPARE(probeResult({target, QStringLiteral("3000"), QStringLiteral("document")}), QByteArray("0"));
+        const QString cut = dir.filePath(QStringLiteral("cut.img"));
+        QVERIFY(QFile::copy(ext2.image(), cut));
+        LoopMount after(cut, dir.filePath(QStringLiteral("after")), QStringLiteral("loop,ro"));
+        QVERIFY(after.mounted());
+        QCOMPARE(contents(after.mountPoint() + QStringLiteral("/documents/doc.txt")), probeText(3000));
     }
 
     // Where a copy cannot be locked (flock fails with ENOLCK, as on a network home without

@@ -22,3 +22,15 @@ add_library(NoLockShim MODULE NoLockShim.cpp)
 set_target_properties(NoLockShim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 velantoris_add_test(WholeFileWriterTest SOURCES WholeFileWriterTest.cpp)
 add_dependencies(WholeFileWriterTest SaveProbe NoLockShim)
+
+# Saves over the file itself stopped in the middle: a library put before the C library's in
+# the save's process kills it, or fails its write as a full disk, at a given byte.
+add_library(SaveFaultShim MODULE SaveFaultShim.cpp)
+set_target_properties(SaveFaultShim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+target_link_libraries(SaveFaultShim PRIVATE ${CMAKE_DL_LIBS})
+velantoris_add_test(InPlaceSaveTest SOURCES InPlaceSaveTest.cpp)
+add_dependencies(InPlaceSaveTest SaveProbe SaveFaultShim)
+# A save lands on what the document's name stood for when it was read: links put in its
+# place after, or (the same library) as the save opens it.
+velantoris_add_test(SaveTargetTest SOURCES SaveTargetTest.cpp)
+add_dependencies(SaveTargetTest SaveProbe SaveFaultShim)

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,46 @@ QByteArray nativeOf(const QString &path)
         native = next;
     }
     return native;
+}
+
+// The path without symbolic links of what path leads to; empty when it leads nowhere.
+QByteArray realPathOf(const QByteArray &path)
+{
+    QByteArray resolved;
+    if (char *real = ::realpath(path.constData(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    }
+    return resolved;
+}
+
+// The path of the open file fd (st: its status) without symbolic links, checked to name that
+// file still; empty when none does.
+QByteArray resolvedPathOf(int fd, const struct stat &st, const QByteArray &native)
+{
+    const auto names = [&st](const QByteArray &path) {
+        struct stat named;
+        return path.startsWith('/') && ::lstat(path.constData(), &named) == 0 && named.st_dev == st.st_dev
+               && named.st_ino == st.st_ino;
+    };
+    char buffer[PATH_MAX];
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(opened.constData(), buffer, sizeof buffer);
+    if (n > 0 && n < ssize_t(sizeof buffer) && names(QByteArray(buffer, n)))
+        return QByteArray(buffer, n);
+    const QByteArray resolved = realPathOf(native);
+    return names(resolved) ? resolved : QByteArray();
+}
+
+// Where a write of the path lands now: the file a symbolic link leads to, not the link (a
+// link that leads nowhere is replaced).
+QByteArray writeTargetOf(const QByteArray &native)
+{
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return native;
+    const QByteArray resolved = realPathOf(native);
+    return resolved.isEmpty() ? native : resolved;
 }
 } // namespace
 
@@ -165,9 +207,9 @@ std::optional<QByteArray> FolderItem::ReadAll()
         return std::nullopt;
     }
     struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
     // One byte more than the size, so that the read that finds the end needs no new room.
-    QByteArray data(::fstat(fd, &st) == 0 && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 4096,
-                    Qt::Uninitialized);
+    QByteArray data(known && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 4096, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {
         if (used == data.size())
@@ -184,6 +226,8 @@ std::optional<QByteArray> FolderItem::ReadAll()
             break;
         used += n;
     }
+    // What the name stood for now is where the document is saved, whatever it leads to then.
+    m_target = known ? resolvedPathOf(fd, st, m_native) : QByteArray();
     ::close(fd);
     data.truncate(used);
     return data;
@@ -200,8 +244,12 @@ bool FolderItem::WriteAll(const QByteArray &data, bool inPlaceFallback)
         LastErrorCode = InvalidName;
         return false;
     }
-    LastErrorCode = ErrorCodeFor(WholeFileWriter::write(m_native, data, inPlaceFallback));
-    return LastErrorCode == NoError;
+    const QByteArray target = m_target.isEmpty() ? writeTargetOf(m_native) : m_target;
+    LastErrorCode = ErrorCodeFor(WholeFileWriter::write(target, data, inPlaceFallback));
+    if (LastErrorCode != NoError)
+        return false;
+    m_target = target;
+    return true;
 }
 
 void FolderItem::RemoveTemporaryLeftovers() const

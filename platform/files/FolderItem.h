@@ -47,7 +47,11 @@ public:
     // The whole content; nothing when the file cannot be read (LastErrorCode says why).
     std::optional<QByteArray> ReadAll();
     // Replaces the whole file, or leaves it as it was (WholeFileWriter says how); with
-    // inPlaceFallback a file whose folder refuses new files is written over itself.
+    // inPlaceFallback a file whose folder refuses new files is written over itself. It lands
+    // on the file the item stood for when it was last read or written through this item (a
+    // symbolic link's target then), whatever its name leads to now: a link put in that
+    // file's place meanwhile is replaced, not followed. An item never read or written lands
+    // where its name leads now.
     bool WriteAll(const QByteArray &data, bool inPlaceFallback = false);
     // Removes the temporary copies that killed writes of this file left.
     void RemoveTemporaryLeftovers() const;
@@ -62,4 +66,7 @@ private:
 
     QString m_path;
     QByteArray m_native;
+    // The path of the file last read or written (a symbolic link's target then); empty
+    // before.
+    QByteArray m_target;
 };

@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace SaveProbeRun {
@@ -38,6 +40,14 @@ inline QStringList sorted(QStringList names)
 inline QStringList entriesOf(const QString &folder)
 {
     return sorted(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+inline std::optional<struct stat> statOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return st;
 }
 
 // The text SaveProbe writes for a size.
@@ -69,30 +79,47 @@ inline void startProbe(QProcess &probe, const QStringList &arguments, const QStr
         probe.start(program, arguments);
 }
 
-// Runs one save to its end: the error code it printed, or "<failed>" when it did not end.
-inline QByteArray probeResult(const QStringList &arguments, const QString &user = QString(),
-                              const QString &group = QStringLiteral("nogroup"),
-                              const QProcessEnvironment &environment = QProcessEnvironment())
-{
-    QProcess probe;
-    startProbe(probe, arguments, user, group, environment);
-    if (!probe.waitForFinished(120000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return "<failed>";
-    return probe.readAllStandardOutput().trimmed();
-}
-
-// Waits, with a generous deadline, until the probe has said it stopped at its first write.
-inline bool stoppedAtFirstWrite(QProcess &probe)
+// Waits, with a generous deadline, until the process has written the line said.
+inline bool saidLine(QProcess &probe, const QByteArray &line)
 {
     const QDeadlineTimer deadline(60000);
     QByteArray said;
-    while (!said.contains("stopped\n")) {
+    while (!said.contains(line + '\n')) {
         if (deadline.hasExpired() || probe.state() == QProcess::NotRunning)
             return false;
         probe.waitForReadyRead(100);
         said += probe.readAllStandardOutput();
     }
     return true;
+}
+
+// The result a probe printed once it ends: its error code, "<killed>" when a signal ended
+// it, "<failed>" when it did not end or failed otherwise.
+inline QByteArray resultOf(QProcess &probe)
+{
+    if (!probe.waitForFinished(120000))
+        return "<failed>";
+    if (probe.exitStatus() != QProcess::NormalExit)
+        return "<killed>";
+    if (probe.exitCode() != 0)
+        return "<failed>";
+    return probe.readAllStandardOutput().trimmed();
+}
+
+// Runs one save to its end: the error code it printed, or what resultOf says instead.
+inline QByteArray probeResult(const QStringList &arguments, const QString &user = QString(),
+                              const QString &group = QStringLiteral("nogroup"),
+                              const QProcessEnvironment &environment = QProcessEnvironment())
+{
+    QProcess probe;
+    startProbe(probe, arguments, user, group, environment);
+    return resultOf(probe);
+}
+
+// Waits, with a generous deadline, until the probe has said it stopped at its first write.
+inline bool stoppedAtFirstWrite(QProcess &probe)
+{
+    return saidLine(probe, "stopped");
 }
 
 inline void killProbe(QProcess &probe)
@@ -118,38 +145,75 @@ inline bool run(const QString &program, const QStringList &arguments, QByteArray
     return ok;
 }
 
-// An ext2 file system (which cannot reserve room: no fallocate) of the given size and block
-// size, in an image file, loop-mounted at mountPoint() while the object lives. Root only.
-class Ext2Image {
+// The ACL of a file as getfacl says it, without its header.
+inline QByteArray aclOf(const QString &path)
+{
+    QByteArray said;
+    run(QStringLiteral("getfacl"), {QStringLiteral("--omit-header"), QStringLiteral("--absolute-names"), path}, &said);
+    return said;
+}
+
+// An image file loop-mounted at a mount point while the object lives (with mount's options,
+// "loop" among them). Root only.
+class LoopMount {
 public:
-    Ext2Image(const QString &folder, qint64 bytes, int blockSize, const QStringList &mkfsOptions = {})
-        : m_image(folder + QStringLiteral("/ext2.img")), m_mountPoint(folder + QStringLiteral("/mounted"))
+    LoopMount(const QString &image, const QString &mountPoint, const QString &options = QStringLiteral("loop"))
+        : m_mountPoint(mountPoint)
     {
-        QFile f(m_image);
-        if (!QDir().mkdir(m_mountPoint) || !f.open(QIODevice::WriteOnly) || !f.resize(bytes))
-            return;
-        f.close();
-        if (!run(QStringLiteral("mkfs.ext2"), QStringList{QStringLiteral("-q"), QStringLiteral("-F"),
-                                                          QStringLiteral("-b"), QString::number(blockSize)}
-                                                  + mkfsOptions + QStringList{m_image}))
-            return;
-        m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_mountPoint});
+        if (QDir().mkpath(mountPoint))
+            m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-o"), options, image, mountPoint});
     }
-    ~Ext2Image()
+    ~LoopMount()
     {
         if (m_mounted && !run(QStringLiteral("umount"), {m_mountPoint}))
             run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
     }
-    Ext2Image(const Ext2Image &) = delete;
-    Ext2Image &operator=(const Ext2Image &) = delete;
+    LoopMount(const LoopMount &) = delete;
+    LoopMount &operator=(const LoopMount &) = delete;
 
     bool mounted() const { return m_mounted; }
     QString mountPoint() const { return m_mountPoint; }
 
 private:
-    QString m_image;
     QString m_mountPoint;
     bool m_mounted = false;
+};
+
+// A file system of a kind (ext2, ext4 or btrfs: the command mkfs.KIND makes it) of the given
+// size, in an image file in folder, loop-mounted at mountPoint() while the object lives.
+// Root only.
+class FileSystemImage {
+public:
+    FileSystemImage(const QString &folder, const QString &kind, qint64 bytes, const QStringList &mkfsOptions = {})
+        : m_image(folder + u'/' + kind + QStringLiteral(".img"))
+    {
+        QFile f(m_image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
+            return;
+        f.close();
+        const QString force = kind == QStringLiteral("btrfs") ? QStringLiteral("-f") : QStringLiteral("-F");
+        if (run(QStringLiteral("mkfs.") + kind,
+                QStringList{QStringLiteral("-q"), force} + mkfsOptions + QStringList{m_image}))
+            m_mount.emplace(m_image, folder + u'/' + kind + QStringLiteral("-mounted"));
+    }
+
+    bool mounted() const { return m_mount && m_mount->mounted(); }
+    QString mountPoint() const { return m_mount ? m_mount->mountPoint() : QString(); }
+    QString image() const { return m_image; }
+
+private:
+    QString m_image;
+    std::optional<LoopMount> m_mount;
+};
+
+// An ext2 file system (which cannot reserve room: no fallocate) with the given block size.
+class Ext2Image : public FileSystemImage {
+public:
+    Ext2Image(const QString &folder, qint64 bytes, int blockSize, const QStringList &mkfsOptions = {})
+        : FileSystemImage(folder, QStringLiteral("ext2"), bytes,
+                          QStringList{QStringLiteral("-b"), QString::number(blockSize)} + mkfsOptions)
+    {
+    }
 };
 
 } // namespace SaveProbeRun

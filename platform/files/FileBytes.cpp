@@ -1,0 +1,64 @@
+#include "platform/files/FileBytes.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace FileBytes {
+
+bool writeAt(int fd, const char *p, off_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size_t(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+bool readWhole(int fd, off_t size, QByteArray *data)
+{
+    // One byte more than the size, so that a file that grew meanwhile is seen.
+    QByteArray read(qsizetype(size) + 1, Qt::Uninitialized);
+    off_t used = 0;
+    while (used < off_t(read.size())) {
+        const ssize_t n = ::pread(fd, read.data() + used, size_t(read.size() - used), used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        used += n;
+    }
+    if (used != size) {
+        errno = EAGAIN;
+        return false;
+    }
+    read.truncate(qsizetype(used));
+    *data = std::move(read);
+    return true;
+}
+
+bool syncFolder(const QByteArray &folder, int fd)
+{
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return ::syncfs(fd) == 0;
+    // A file system that cannot sync a folder (EINVAL) keeps its names by other means.
+    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+    return synced;
+}
+
+} // namespace FileBytes
