@@ -86,6 +86,10 @@ public:
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
             if (m_requestCame)
                 say("ended after " + QByteArray::number(m_sinceRequest.elapsed()) + " ms");
+            // A key still on its way would reach the next round's window: the keys go out
+            // before this round ends.
+            m_keys.closeWriteChannel();
+            m_keys.waitForFinished(kEndBoundMs / 2);
         });
         m_closer = std::make_unique<WindowCloser>();
         // Started ahead, reading its commands as they come: the key goes out as soon as it
@@ -271,9 +275,11 @@ private Q_SLOTS:
         QStringList said;
         for (int attempt = 0; attempt < 3; ++attempt) {
             said = runChild(env, arguments, false);
-            if (!said.contains(QStringLiteral("late")))
+            // A round whose request came late proves nothing, but must still have ended by
+            // itself once it came.
+            if (!said.contains(QStringLiteral("late")) || said.last().startsWith(u"round "))
                 break;
-            qInfo("the request came after the wait was over: once more");
+            qInfo("the request came after the wait was over: once more (%s)", qPrintable(said.join(u" | ")));
         }
         // How soon the application ended after the request reached it.
         qint64 endedAfterMs = -1;
