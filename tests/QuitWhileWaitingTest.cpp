@@ -4,6 +4,7 @@
 //    for a print server that never answers, or a Read for a sound server that never answers,
 //    on an X display of the test's own: no message shows, only the save question when the
 //    text was changed (once, however many requests came), and the application ends at once;
+//    the question cancelled, the application goes on, and its next command waits again;
 //  - a close or a quit asked as the main window shows at start-up, with a saved voice and a
 //    sound server that never answers: the greeting is not spoken, nothing is readied for
 //    speech, and the application ends.
@@ -52,6 +53,8 @@ QString childMode;    // "wait" (on an X display) or "start-up"
 QString childCommand; // "setup", "print" or "read"
 QStringList childRequests; // "close", "quit"
 bool childTextChanged = false;
+bool childCancelsTheQuestion = false; // the first time: Cancel, then the command once more
+
 
 void say(const QByteArray &line)
 {
@@ -63,7 +66,8 @@ void say(const QByteArray &line)
 // one as good as saved); once the command waits (an event loop runs inside it with no modal
 // window up), asks to close or quit as the window system's input, which the child cannot
 // tell from a person's; says which messages come, and how long after the request the
-// application ends.
+// application ends. When it cancels the save question, it runs the command once more, says
+// whether that one waited, and quits from the menu after its message.
 class DriveACommand : public QObject {
 public:
     DriveACommand()
@@ -72,19 +76,25 @@ public:
         connect(&m_poll, &QTimer::timeout, this, [this] { look(); });
         m_poll.start(20);
         // The messages answered in place of a person: Ok in a box, Don't Save in the save
-        // question.
+        // question (or Cancel, once).
         MessageBoxSeam::setBoxResponder([this](const MessageBoxSeam::BoxRequest &) {
             // A machine too busy to bring the request before the wait was over: the round
             // proves nothing, and says so.
             say(m_requestCame ? "box" : "late");
+            if (m_again)
+                QTimer::singleShot(0, this, [] { MW()->FileQuit()->trigger(); });
             return int(MessageBoxSeam::Ok);
         });
-        MessageBoxSeam::setDialogResponder([](const MessageBoxSeam::DialogRequest &) {
+        MessageBoxSeam::setDialogResponder([this](const MessageBoxSeam::DialogRequest &) {
             say("question");
-            return MessageBoxSeam::DialogAnswer::Alternate;
+            if (!childCancelsTheQuestion || m_again)
+                return MessageBoxSeam::DialogAnswer::Alternate;
+            m_again = true;
+            QTimer::singleShot(0, this, [this] { runTheCommand(); });
+            return MessageBoxSeam::DialogAnswer::Cancel;
         });
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-            if (m_requestCame)
+            if (m_requestCame && !m_again)
                 say("ended after " + QByteArray::number(m_sinceRequest.elapsed()) + " ms");
             // A key still on its way would reach the next round's window: the keys go out
             // before this round ends.
@@ -120,18 +130,30 @@ protected:
                 mw->SpeechUpdate();
             }
             m_started = true;
-            if (childCommand == u"read")
-                QTest::mouseClick(mw->CnvsLire(), Qt::LeftButton);
-            else
-                (childCommand == u"setup" ? mw->FilePrtOptions() : mw->MenuPrint())->trigger();
+            runTheCommand();
         });
         return false;
     }
 
 private:
+    void runTheCommand()
+    {
+        Velantoris::MW *mw = MW();
+        if (childCommand == u"read")
+            QTest::mouseClick(mw->CnvsLire(), Qt::LeftButton);
+        else
+            (childCommand == u"setup" ? mw->FilePrtOptions() : mw->MenuPrint())->trigger();
+    }
+
     void look()
     {
-        if (!m_started || m_asked || QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() < 2)
+        if (!m_started || QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() < 2)
+            return;
+        if (m_again && !m_waitedAgain) {
+            m_waitedAgain = true;
+            say("waited");
+        }
+        if (m_asked)
             return;
         m_asked = true;
         for (const QString &request : std::as_const(childRequests)) {
@@ -151,6 +173,8 @@ private:
     bool m_started = false;
     bool m_asked = false;
     bool m_requestCame = false;
+    bool m_again = false; // the save question was cancelled: the command runs again
+    bool m_waitedAgain = false;
     QElapsedTimer m_sinceRequest;
     std::unique_ptr<WindowCloser> m_closer;
     QProcess m_keys;
@@ -245,33 +269,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("requests");
-        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("text"); // "saved", "changed", or "cancelled": changed, and
+                                           // the save question cancelled the first time
+        QTest::addColumn<QString>("seen");
         const std::pair<const char *, const char *> commands[] = {
             {"Page Setup", "setup"}, {"Print", "print"}, {"Read", "read"}};
         const std::pair<const char *, const char *> requests[] = {
-            {"Ctrl+Q", "quit"}, {"window close", "close"}, {"window close and Ctrl+Q", "close,quit"}};
+            {"Ctrl+Q", "quit"}, {"window close", "close"}};
         for (const auto &[commandName, command] : commands) {
             for (const auto &[requestName, request] : requests) {
-                for (const bool changed : {false, true}) {
-                    // Both requests matter where they could bring the question twice.
-                    if (!changed && QByteArray(request).contains(','))
-                        continue;
-                    QTest::addRow("%s, %s, %s", commandName, requestName, changed ? "changed text" : "saved text")
-                        << command << request << changed;
-                }
+                QTest::addRow("%s, %s, saved text", commandName, requestName)
+                    << command << request << "saved" << "asked";
+                QTest::addRow("%s, %s, changed text", commandName, requestName)
+                    << command << request << "changed" << "asked | question";
             }
+            // Both: one question all the same.
+            QTest::addRow("%s, window close and Ctrl+Q, changed text", commandName)
+                << command << "close,quit" << "changed" << "asked | question";
         }
+        // The application goes on: the next command waits again, and says why it failed.
+        const QString goesOn = QStringLiteral("asked | question | waited | box | question");
+        QTest::newRow("Page Setup, window close, save question cancelled") << "setup" << "close" << "cancelled" << goesOn;
+        QTest::newRow("Print, Ctrl+Q, save question cancelled") << "print" << "quit" << "cancelled" << goesOn;
+        QTest::newRow("Read, window close, save question cancelled") << "read" << "close" << "cancelled" << goesOn;
     }
 
     void quitDuringAWaitShowsOnlyTheSaveQuestion()
     {
         QFETCH(QString, command);
         QFETCH(QString, requests);
-        QFETCH(bool, changed);
+        QFETCH(QString, text);
+        QFETCH(QString, seen);
         const QProcessEnvironment env = command == u"read" ? deafSoundServer(display.environment())
                                                            : deafPrintServer(display.environment());
-        const QStringList arguments{QStringLiteral("wait"), command, requests,
-                                    changed ? QStringLiteral("changed") : QStringLiteral("saved")};
+        const QStringList arguments{QStringLiteral("wait"), command, requests, text};
         QStringList said;
         for (int attempt = 0; attempt < 3; ++attempt) {
             said = runChild(env, arguments, false);
@@ -290,7 +321,9 @@ private Q_SLOTS:
         said.removeIf([](const QString &line) { return line.startsWith(u"ended after "); });
         // Nothing but the save question, and only for a changed text; then the application
         // ended, as runChild checks.
-        QCOMPARE(said.join(u" | "), changed ? QStringLiteral("asked | question") : QStringLiteral("asked"));
+        QCOMPARE(said.join(u" | "), seen);
+        if (text == u"cancelled")
+            return;
         qInfo("ended %lld ms after the request", endedAfterMs);
         QVERIFY2(endedAfterMs >= 0 && endedAfterMs < kAtOnceMs,
                  qPrintable(QStringLiteral("ended %1 ms after the request").arg(endedAfterMs)));
@@ -318,7 +351,8 @@ int main(int argc, char **argv)
         childMode = QString::fromLatin1(argv[2]);
         childCommand = QString::fromLatin1(argv[3]);
         childRequests = QString::fromLatin1(argv[4]).split(u',');
-        childTextChanged = qstrcmp(argv[5], "changed") == 0;
+        childTextChanged = qstrcmp(argv[5], "saved") != 0;
+        childCancelsTheQuestion = qstrcmp(argv[5], "cancelled") == 0;
         int one = 1;
         return Velantoris::Main(one, argv);
     }
