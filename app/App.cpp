@@ -132,6 +132,9 @@ bool App::PutOffClose()
         return false;
     m_closePutOff = true;
     m_putOffLoopLevel = std::max(1, NestedWait::outerLoopLevel());
+    // Whatever the command waits for is no longer wanted: it ends now, saying nothing (see
+    // QuitAsked), and the close handling follows at once.
+    NestedWait::abandon();
     watchForTheCommandsEnd();
     return true;
 }
@@ -158,6 +161,8 @@ void App::runPutOffClose()
         return;
     }
     m_closePutOff = false;
+    // The save question may be cancelled: the application then waits for servers again.
+    NestedWait::resume();
     Guard::call([this] { QuitRequested(); });
 }
 

@@ -154,7 +154,8 @@ public:
     // Asks the framework to quit with the given exit code once the event loop runs.
     void RequestQuit(int exitCode = 0);
     // A quit has been asked (or a close put off until a wait is over): what the start-up
-    // has left to do speaks nothing and begins no wait.
+    // has left to do speaks nothing and begins no wait, and a command whose wait the quit
+    // ended shows no message.
     bool QuitAsked() const;
     // The main routine's, from the application object's start to RunMainLoop: a quit asked
     // meanwhile is kept for the main loop. Asked of a loop that runs before it (the one Qt
@@ -169,9 +170,10 @@ public:
     // For the window's close and the Quit command, before the close handling runs: true when
     // it cannot run now and has been put off. Inside a wait for a server (NestedWait, whose
     // event loop lets a close and a quit through) the close handling, with its save
-    // question, would come in the middle of the command that waits (Page Setup, Print, the
-    // start-up's greeting); so it runs once that command is over and the event loop that
-    // ran it has nothing left to do, once however many times it was asked meanwhile.
+    // question, would come in the middle of the command that waits (Page Setup, Print, a
+    // Read, the start-up's greeting); so the wait is abandoned, the command ends without
+    // its message, and the close handling runs once the event loop that ran the command
+    // has nothing left to do, once however many times it was asked meanwhile.
     bool PutOffClose();
 
     // Binds the eleven menu items to their handlers, and the framework's own items (the

@@ -1,5 +1,6 @@
 // The application's Open event: from the bare start-up state to the running application,
-// step by step in a fixed order (later steps read what earlier ones set).
+// step by step in a fixed order (later steps read what earlier ones set). Each step's
+// comment opens with its name.
 #include "app/App.h"
 
 #include "app/DivivMabo.h"
@@ -64,22 +65,22 @@ private:
 
 void App::Event_Open()
 {
-    // 1. The version text, which the window title and the splash window show.
+    // The version text, which the window title and the splash window show.
     const QString title = TitleText();
-    // 2 to 5. The preferences file's format, no voice chosen yet, the Tools menu hidden,
-    // no quit decided.
+    // The start-up state: the preferences file's format, no voice chosen yet, the Tools menu
+    // hidden, no quit decided.
     PrefVersion = 8;
     DivivMabo::VoiceIsSelected = false;
     notNil(::MenuTools())->setVisible(false);
     Quitter = false;
 
-    // 6. The splash window, still hidden, gets its backdrop.
+    // The splash backdrop, given to the splash window while it is still hidden.
     SetBgkPicture(ADog(), ::SplashScreen());
 
-    // 7. The list is still empty: no submenu yet.
+    // The recent-files submenu, none yet: the list is still empty.
     ModMenuRecents20140124::InitRecents(ModMenuRecents20140124::MenuRecentIndex);
 
-    // 8. The main window fills the screen's available area below a band for its title bar.
+    // The main window's place: the screen's available area below a band for its title bar.
     WindowBarHeight = 20;
     Velantoris::MW *mw = ::MW();
     if (QScreen *screen = primaryScreen()) {
@@ -87,7 +88,8 @@ void App::Event_Open()
         mw->setGeometry(area.left(), area.top() + WindowBarHeight, area.width(), area.height() - WindowBarHeight);
     }
 
-    // 9. The preferences folder "Brunelvast" in the user's configuration folder, and the file.
+    // The preferences file's place: the folder "Brunelvast" in the user's configuration
+    // folder, made when missing, and the file in it.
     PreferencesFileName = QStringLiteral("MacPrefsVelantoris.txt");
     PrefsFolder = FolderItem(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
                                  .filePath(QStringLiteral("Brunelvast")));
@@ -95,7 +97,7 @@ void App::Event_Open()
         PrefsFolder->createAsFolder();
     PrefFile = QDir(PrefsFolder->path()).filePath(PreferencesFileName);
 
-    // 10. First defaults: no voice named, reference length 135 in unit 0, English, landscape.
+    // The first defaults: no voice named, reference length 135 in unit 0, English, landscape.
     SelectedVoice.clear();
     DefaultLength = 135.0;
     Longueur = 135.0;
@@ -103,29 +105,30 @@ void App::Event_Open()
     Unit = 0;
     Orientation = 2;
 
-    // 11, 12. The language of the system, applied.
+    // The system's language, applied.
     DivivBasic::Langage = AutoLangModule::GetAutomaticLangage();
     DivivBasic::SetLangage();
 
-    // 13. Second defaults, which the preferences file may override.
+    // The second defaults: no update check at start, text size 72, no voice row, an empty
+    // AudacityFolder; the preferences file may override them.
     SparkleModule::CheckAtStart = false;
     PreferencesFileInUse = false;
     DivivMabo::TailleDuTexte = 72;
     DivivMabo::LangageIndex = -1;
     DivivMabo::AudacityFolder.clear();
 
-    // 14. The preferences file read: it may override the defaults above.
+    // The preferences file read: it may override the defaults above.
     ReadPreferences();
 
-    // 15. The print scale from the reference length the file may have changed.
+    // The print scale, from the reference length the file may have changed.
     Scale = Longueur / 500.0;
 
-    // 16, 17. The submenu from the list the file gave, and the language again (the stored
-    // or the automatic one).
+    // The recent files and the language from the file: the submenu from the list the file
+    // gave, and the language again (the stored or the automatic one).
     ModMenuRecents20140124::SetRecentsMenus();
     DivivBasic::SetLangage();
 
-    // 18. The splash window greets, in front of the main window, for three seconds.
+    // The splash window's greeting, in front of the main window, for three seconds.
     {
         Velantoris::SplashScreen *splash = ::SplashScreen();
         const auto white = [](QLabel *label) {
@@ -141,46 +144,47 @@ void App::Event_Open()
         notNil(splash->TimerSplash())->start();
     }
 
-    // 19. The default page setup, for the orientation now in force.
+    // The default page setup, for the orientation now in force.
     DefaultPrinter();
 
-    // 20. The printable size in millimetres at 72 per inch, on the reference scale.
+    // The printable size, in millimetres at 72 per inch, on the reference scale.
     SetVirtualPaperSize();
 
-    // 21. The addresses the About box shows, and whether its web link does.
+    // The network addresses the About box shows, and whether its web link does.
     GetNetworkInterface();
 
-    // 22 to 25. The window's title, the document unchanged, the Save and Show/hide tools
-    // items hidden, the text size applied to the text area.
+    // The main window's title and its fresh state: the document unchanged, the Save and
+    // Show/hide tools items hidden, the text size applied to the text area.
     mw->setWindowTitle(title);
     SomeThingHasChanged = false;
     notNil(::MenuSave())->setVisible(false);
     notNil(::MenuShowHideTools())->setVisible(false);
     mw->ApplyTextSize();
 
-    // 26. The new document.
+    // The new document: untitled, held by no file, Save As starting on the Desktop.
     DivivMabo::CurrentFolderItem.reset();
     DivivMabo::CurrentFileName = LanguageTexts::FirstDocumentName;
     DivivMabo::InitialDirectory = FolderItem(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 
-    // 27. The volume box shows 0.5; the system volume is left as it is.
+    // The volume box, showing 0.5; the system volume is left as it is.
     DivivMabo::SoundVolume = 0.5;
     notNil(mw->CombiEditNumStd1())->SetValue(DivivMabo::SoundVolume);
 
-    // 28. The update framework; a check starts now when the user asked for one at start.
+    // The update framework, loaded; a check starts now when the user asked for one at start.
     SparkleModule::InitSparkle();
 
-    // 29. No voice: say so and quit; the remaining steps still run.
+    // The no-voice quit: with no voice installed, say so and ask to quit. The start-up
+    // still finishes; the application ends once its event loop runs.
     if (DivivMabo::DontHasVoices) {
         MessageBoxSeam::MsgBox(DivivMabo::StrHasNoVoices);
         RequestQuit(0);
     }
 
-    // 30. A voice chosen by name; the start-up names none.
+    // The voice chosen by name, when the start-up names one (it names none).
     if (notNil(mw->LBVoice())->ListCount() > 0)
         mw->InitVoice();
 
-    // 31. The saved voice greets. A saved row beyond the installed voices (a voice removed
+    // The saved voice's greeting. A saved row beyond the installed voices (a voice removed
     // since) counts as no saved voice, rather than an error at every start. Once a quit has
     // been asked (a close as the window showed, the no-voice quit), nothing more is spoken,
     // and the greeting's wait for the sound server does not begin.
@@ -191,13 +195,14 @@ void App::Event_Open()
         mw->LBVoice()->SetScrollPosition(DivivMabo::LangageIndex);
     }
 
-    // 32. The Save items and the Read and Stop pictures show only while there is text.
+    // The items that need text: the Save items and the Read and Stop pictures show only
+    // while there is text.
     mw->SpeechUpdate();
 
-    // 33. Once the main window has been painted, what the first Read needs is made ready:
-    // the speech's and the click's connections to the sound server begun, each on a thread
-    // of its own, the click's stream opened as soon as its connection is, the voice loaded on
-    // the engine's thread, and the status line's font, which the Read writes in, loaded.
+    // The first Read readied, once the main window has been painted: the speech's and the
+    // click's connections to the sound server begun, each on a thread of its own, the
+    // click's stream opened as soon as its connection is, the voice loaded on the engine's
+    // thread, and the status line's font, which the Read writes in, loaded.
     // Sooner, it would hold the first window up; at the first Read, the user would wait for
     // it. A server that is absent or never answers changes nothing here: the Read that finds
     // no connection ready tries again itself, as it always did. An application that is

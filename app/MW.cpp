@@ -28,7 +28,7 @@
 namespace {
 QPointer<Velantoris::MW> theWindow;
 
-// The designed size of the window's content, below its menu bar.
+// The size of the window's content as made, below its menu bar.
 const QSize kContentSize(650, 794);
 
 // The height that a menu bar drawn inside the window takes; none for a menu bar shown by
@@ -64,8 +64,9 @@ namespace Velantoris {
 MW::MW()
     : QMainWindow(nullptr)
 {
-    // The shared menu bar first, then the design values and the controls. The designed
-    // size is the content's: a menu bar drawn inside the window comes on top of it.
+    // The shared menu bar first, then the window's size, bounds and title, and the
+    // controls. The size given is the content's: a menu bar drawn inside the window comes
+    // on top of it.
     setMenuBar(::MainMenuBar());
     resize(kContentSize + QSize(0, menuBarHeight(menuWidget(), kContentSize.width())));
     setMinimumSize(64, 64);
@@ -171,7 +172,7 @@ void MW::createControls()
     m_CnvsStop->SetBackdrop(&Stop128x128);
     m_CnvsStop->hide();
 
-    // Tab order as designed: the hidden stores, the text, then the left column.
+    // Tab order: the hidden stores, the text, then the left column.
     setTabOrder(m_TA, m_LBVoice);
 
     connect(m_TA, &QPlainTextEdit::textChanged, this, Guard::wrap([this] { TA_TextChange(); }));
@@ -188,7 +189,7 @@ void MW::createControls()
 
 void MW::Event_Open()
 {
-    // 1. The window's background, and the text colour that stands out on it.
+    // The window's background, and the text colour that stands out on it.
     const QColor background(0xFF, 0xCC, 0x66);
     {
         QPalette pal = m_content->palette();
@@ -197,7 +198,7 @@ void MW::Event_Open()
     }
     CouleurDuTexte = Utilites_100::InverseColor(background);
 
-    // 2. The voice label and the status line: that text colour, no text yet.
+    // The voice label and the status line: that text colour, no text yet.
     for (QLabel *label : {notNil(LabelLangue()), notNil(Infos())}) {
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, CouleurDuTexte);
@@ -205,7 +206,7 @@ void MW::Event_Open()
         label->setText(QString());
     }
 
-    // 3. The volume box: caption below, arrows at its right, 0 to 1 in steps of 0.1.
+    // The volume box: caption below, arrows at its right, 0 to 1 in steps of 0.1.
     CombiEditNumStd *box = notNil(CombiEditNumStd1());
     box->DispoLeg = 3;
     box->DispoArrow = 0;
@@ -215,13 +216,13 @@ void MW::Event_Open()
     box->SetMaxValue(1.0);
     box->SetStep(0.1);
 
-    // 4. The window may go full screen.
+    // The window may go full screen.
     LionFullScreen::FullScreenAllowed(this, true);
 
-    // 5. A plain synthesizer object, which nothing uses afterwards.
+    // The window's plain synthesizer object `c`, on the engine's default voice.
     c = new NSSpeechSynthesizerMBS(this);
 
-    // 6. The voice list, in the synthesizer's order, added in one go to the list on screen;
+    // The voice list, in the synthesizer's order, added in one go to the list on screen;
     // a voice without attributes stops it there, after the voices before it.
     ListBox *list = notNil(LBVoice());
     QList<ListBox::NewRow> rows;
@@ -238,16 +239,17 @@ void MW::Event_Open()
     }
     list->AddRows(rows);
 
-    // 7. The list's height: never more than 20 rows; the scroll bar serves beyond.
+    // The list's height: never more than 20 rows; the scroll bar serves beyond.
     const qint32 shown = static_cast<qint32>(qMin(20.0, double(NSSpeechSynthesizerMBS::availableVoicesCount())));
     list->resize(list->width(), list->RowHeight() * shown);
 
-    // 8. Until a voice is chosen, the synthesizer's voice for an empty identifier.
+    // The main synthesizer, MacSpeech: until a voice is chosen, on the voice for an empty
+    // identifier.
     MacSpeech = new MyNSSpeechSynthesizerMBS(LangueID, this);
     connect(MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking, this,
             Guard::wrap([this](bool finished) { MacSpeech_didFinishSpeaking(finished); }));
 
-    // 9. The left column, top to bottom, then centred on the text area's left edge.
+    // The left column, top to bottom, then centred on the text area's left edge.
     QLabel *label = notNil(LabelLangue());
     QLabel *infos = notNil(Infos());
     Canvas *lire = notNil(CnvsLire());
@@ -272,12 +274,12 @@ void MW::Event_Open()
     m_leftColumn->resize(ta->x(), bottom + list->y());
     followContentSize();
 
-    // 10. How many voice rows show; none means the system has no voice.
+    // The voice count: how many voice rows show; none means the system has no voice.
     DivivMabo::NbrVisiblesRows = shown;
     if (shown == 0)
         DivivMabo::DontHasVoices = true;
 
-    // 11. The scripted reading, which nothing starts.
+    // The scripted reading (MySpeech), which reads a timed script when given one.
     MySpeech = new Speech(this);
 }
 

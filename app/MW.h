@@ -110,7 +110,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    NSSpeechSynthesizerMBS *c = nullptr; // a plain synthesizer the Open event makes; unused
+    NSSpeechSynthesizerMBS *c = nullptr; // a plain synthesizer on the default voice, made by the Open event
 
 private:
     MW();

@@ -56,7 +56,9 @@ void MW::CnvsStop_MouseExit() { notNil(CnvsStop())->setCursor(Qt::ArrowCursor); 
 
 void MW::SaySomething(const QString &text)
 {
-    if (!notNil(MacSpeech)->startSpeakingString(text))
+    // A quit asked while the start waited for the sound server ended that wait: the close
+    // handling comes next, with nothing in between.
+    if (!notNil(MacSpeech)->startSpeakingString(text) && !notNil(::App())->QuitAsked())
         MessageBoxSeam::MsgBox(LanguageTexts::FailedToSpeak);
 }
 

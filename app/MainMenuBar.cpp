@@ -12,7 +12,7 @@
 namespace {
 QPointer<Velantoris::MainMenuBar> theBar;
 
-// "Cmd+Shift+S" in the design becomes Ctrl+Shift+S here.
+// The items' shortcuts are written with Cmd, the command key: "Cmd+Shift+S" is Ctrl+Shift+S.
 QKeySequence shortcutFrom(const QString &text)
 {
     QString s = text;

@@ -8,8 +8,9 @@
 // before either is shown, the server is asked afresh on a thread of its own, and the
 // dialog, and the printing after it, are answered from that. Page Setup and Print wait for
 // the server a bounded time, the window still drawn, and say there is no printer when it
-// does not answer. The job goes to the server under the document's name; a job it refuses
-// is said with the same message once it answered.
+// does not answer; a quit asked meanwhile ends that wait, and the command, without a word.
+// The job goes to the server under the document's name; a job it refuses is said with the
+// same message once it answered.
 #include "app/App.h"
 
 #include "app/DivivMabo.h"
@@ -39,8 +40,17 @@ namespace {
 // How long Page Setup and Print wait for a print server that has not made the printer yet.
 constexpr int kPrintServerWaitMs = 2000;
 
+// A quit asked during the wait ended it: the close handling comes next, with nothing in
+// between.
+bool quitting()
+{
+    return notNil(::App())->QuitAsked();
+}
+
 void showNoPrinter()
 {
+    if (quitting())
+        return;
     MessageBoxSeam::MsgBox(QStringLiteral("Désolé, pas d'accès à une imprimante"), MessageBoxSeam::IconNote,
                            DivivBasic::Warning + QStringLiteral(" !"));
 }
@@ -106,7 +116,7 @@ void App::PrinterSetUp()
         std::shared_ptr<PrintServerSnapshot> server;
         if (awaitPageSetup(deadline))
             server = PrintServerSnapshot::ask(PtrSp->printerName(), deadline);
-        if (!server) {
+        if (!server || quitting()) {
             m_printServerSilent = true;
             showNoPrinter();
             throw IOException(0, QStringLiteral("the print server does not answer"));
@@ -253,7 +263,7 @@ void App::DoPrint()
         return showNoPrinter();
     // The print dialog and the printing are answered from what the server says now.
     const std::shared_ptr<PrintServerSnapshot> server = PrintServerSnapshot::ask(PtrSp->printerName(), deadline);
-    if (!server)
+    if (!server || quitting())
         return showNoPrinter();
     const PrintServerSnapshot::InForce answers(server);
     PtrSp->setPageOrientation(orientationFor(Orientation));

@@ -186,7 +186,7 @@ void CombiEditNumStdTest::layouts_data()
         << 2 << 0 << 0 << QSize(60, 16) << 23 << QPoint(81, 8) << QPoint(18, 1) << QPoint(4, 5) << QSize(143, 33);
     QTest::newRow("one row, arrows first, arrows tallest")
         << 2 << 0 << 3 << QSize(60, 16) << 40 << QPoint(84, 16) << QPoint(21, 8) << QPoint(7, 4) << QSize(149, 48);
-    // Unknown settings leave what they govern where the design put it.
+    // Unknown settings leave what they govern where it was.
     QTest::newRow("unknown caption place")
         << 5 << 0 << 3 << QSize(60, 16) << 23 << QPoint(11, 0) << QPoint(11, 25) << QPoint(64, 25) << QSize(100, 50);
     QTest::newRow("unknown arrow side: tops and height only")

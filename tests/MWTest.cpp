@@ -114,9 +114,9 @@ private Q_SLOTS:
         QCOMPARE(w->CnvsStop()->geometry(), stop);
     }
 
-    // The designed size is the content's, below the menu bar drawn inside the window: the
-    // text area keeps its margins to the content's edges whatever the window's size (20
-    // below; to the right the 25 that its move to the left gave it).
+    // The size the window is made with is the content's, below the menu bar drawn inside
+    // the window: the text area keeps its margins to the content's edges whatever the
+    // window's size (20 below; to the right the 25 that its move to the left gave it).
     void textAreaKeepsItsMarginsBelowTheMenuBar_data()
     {
         QTest::addColumn<QSize>("size");

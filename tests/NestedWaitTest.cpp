@@ -1,6 +1,7 @@
 // A wait for a server on the GUI thread: while it runs, the user's keys, clicks and the
 // commands bound to keys are held back, while a window's close and the Quit command come
-// through; everything goes through again once the outermost wait is over.
+// through; everything goes through again once the outermost wait is over. Abandoned (as a
+// quit does), every wait ends, and so does each one begun later, until the waits resume.
 #include "platform/system/NestedWait.h"
 
 #include <QAction>
@@ -117,6 +118,53 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(edit->text(), QStringLiteral("typed"));
         QCOMPARE(printed.size(), 1);
+    }
+
+    void abandonedWaitsEndUntilResumed()
+    {
+        // Waits with no end of their own but a watchdog: abandoned from inside the inner one,
+        // the inner and the outer one end, and one begun afterwards ends at once.
+        bool watchdogFired = false;
+        const auto watched = [&](QEventLoop &loop) {
+            QTimer::singleShot(10000, &loop, [&] {
+                watchdogFired = true;
+                loop.quit();
+            });
+        };
+        bool innerWaited = true, laterWaited = true, outerWaited = true, abandonedInside = false;
+        QEventLoop outer;
+        watched(outer);
+        QTimer::singleShot(0, &outer, [&] {
+            QEventLoop inner;
+            watched(inner);
+            QTimer::singleShot(0, &inner, [] { NestedWait::abandon(); });
+            innerWaited = NestedWait::run(inner);
+            QEventLoop later;
+            watched(later);
+            laterWaited = NestedWait::run(later);
+            abandonedInside = NestedWait::abandoned();
+        });
+        outerWaited = NestedWait::run(outer);
+        QVERIFY(!watchdogFired);
+        QVERIFY(!innerWaited);
+        QVERIFY(!laterWaited);
+        QVERIFY(!outerWaited);
+        QVERIFY(abandonedInside);
+        QVERIFY(!NestedWait::running());
+
+        // Resumed: a wait runs until its own end again, and says so.
+        NestedWait::resume();
+        QVERIFY(!NestedWait::abandoned());
+        bool ranInside = false;
+        QEventLoop again;
+        watched(again);
+        QTimer::singleShot(0, &again, [&] {
+            ranInside = NestedWait::running();
+            again.quit();
+        });
+        QVERIFY(NestedWait::run(again));
+        QVERIFY(ranInside);
+        QVERIFY(!watchdogFired);
     }
 
     void levelOfTheLoopThatWaits()

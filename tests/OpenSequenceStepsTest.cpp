@@ -31,17 +31,67 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
+// The steps of App::Event_Open (app/AppOpen.cpp) in their order, each by the words its
+// comment there opens with.
+constexpr const char *steps[] = {
+    "The version text",
+    "The start-up state",
+    "The splash backdrop",
+    "The recent-files submenu",
+    "The main window's place",
+    "The preferences file's place",
+    "The first defaults",
+    "The system's language",
+    "The second defaults",
+    "The preferences file read",
+    "The print scale",
+    "The recent files and the language from the file",
+    "The splash window's greeting",
+    "The default page setup",
+    "The printable size",
+    "The network addresses",
+    "The main window's title and its fresh state",
+    "The new document",
+    "The volume box",
+    "The update framework",
+    "The no-voice quit",
+    "The voice chosen by name",
+    "The saved voice's greeting",
+    "The items that need text",
+    "The first Read readied",
+};
+constexpr int stepCount = int(std::size(steps));
+
+// A step's place in the order.
+constexpr int step(std::string_view name)
+{
+    for (int i = 0; i < stepCount; ++i) {
+        if (steps[i] == name)
+            return i;
+    }
+    throw "no such step"; // a name that is not in the list does not compile
+}
+
 // Where the sequence stands at a snapshot: the step that showed the box, or before and after.
-// The numbers are those that stand beside each step's words in App::Event_Open
-// (app/AppOpen.cpp).
-constexpr int Before = 0;
-constexpr int ReadingStep = 14;
-constexpr int UpdateStep = 28;
-constexpr int NoVoiceStep = 29;
-constexpr int After = 100;
+constexpr int Before = -1;
+constexpr int ReadingStep = step("The preferences file read");
+constexpr int UpdateStep = step("The update framework");
+constexpr int NoVoiceStep = step("The no-voice quit");
+constexpr int After = stepCount;
+
+QString stepName(int s)
+{
+    if (s == Before)
+        return QStringLiteral("before");
+    if (s == After)
+        return QStringLiteral("after");
+    return s >= 0 && s < stepCount ? QString::fromLatin1(steps[s]) : QStringLiteral("no step");
+}
 
 struct Snapshot {
     int step = Before;
@@ -55,27 +105,27 @@ struct Effect {
     int step;
 };
 const Effect effects[] = {
-    {"Tools menu hidden", 4},
-    {"window size", 8},
-    {"preferences file path", 9},
-    {"language texts", 12},
-    {"scale", 15},
-    {"splash shown", 18},
-    {"splash text", 18},
-    {"splash timer", 18},
-    {"page setup", 19},
-    {"virtual paper", 20},
-    {"network address", 21},
-    {"window title", 22},
-    {"Save item", 24},
-    {"Show/hide tools item", 24},
-    {"text size", 25},
-    {"document name", 26},
-    {"Desktop folder", 26},
-    {"volume box", 27},
-    {"Save As item", 32},
-    {"Read picture", 32},
-    {"Stop picture", 32},
+    {"Tools menu hidden", step("The start-up state")},
+    {"window size", step("The main window's place")},
+    {"preferences file path", step("The preferences file's place")},
+    {"language texts", step("The system's language")},
+    {"scale", step("The print scale")},
+    {"splash shown", step("The splash window's greeting")},
+    {"splash text", step("The splash window's greeting")},
+    {"splash timer", step("The splash window's greeting")},
+    {"page setup", step("The default page setup")},
+    {"virtual paper", step("The printable size")},
+    {"network address", step("The network addresses")},
+    {"window title", step("The main window's title and its fresh state")},
+    {"Save item", step("The main window's title and its fresh state")},
+    {"Show/hide tools item", step("The main window's title and its fresh state")},
+    {"text size", step("The main window's title and its fresh state")},
+    {"document name", step("The new document")},
+    {"Desktop folder", step("The new document")},
+    {"volume box", step("The volume box")},
+    {"Save As item", step("The items that need text")},
+    {"Read picture", step("The items that need text")},
+    {"Stop picture", step("The items that need text")},
 };
 
 QVariantMap look()
@@ -139,7 +189,7 @@ private:
         for (const Snapshot &s : snapshots)
             if (s.step == step)
                 return s;
-        static const Snapshot none{-1, {}, {}};
+        static const Snapshot none{-2, {}, {}};
         return none;
     }
 
@@ -191,11 +241,13 @@ private Q_SLOTS:
 
     void theBoxesComeInTheOrderOfTheirSteps()
     {
-        QList<int> steps;
+        QStringList seen;
         for (const Snapshot &s : snapshots)
-            steps.append(s.step);
+            seen.append(stepName(s.step));
         // Two at the reading step: the read error, then the rewrite that cannot replace a folder.
-        QCOMPARE(steps, (QList<int>{Before, ReadingStep, ReadingStep, UpdateStep, NoVoiceStep, After}));
+        const QStringList expected{stepName(Before), stepName(ReadingStep), stepName(ReadingStep),
+                                   stepName(UpdateStep), stepName(NoVoiceStep), stepName(After)};
+        QCOMPARE(seen, expected);
         QCOMPARE(snapshots.at(1).box, QStringLiteral("MacPrefsVelantoris.txt. ") + DivivBasic::ReadFileError);
         QCOMPARE(snapshots.at(3).box, QStringLiteral("Failed to initialize Sparkle"));
         QCOMPARE(snapshots.at(4).box, QStringLiteral("Sorry, your system has no voice tools."));
@@ -206,7 +258,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("step");
         for (const Effect &e : effects)
-            QTest::newRow(e.name) << QString::fromLatin1(e.name) << e.step;
+            QTest::addRow("%s (%s)", e.name, steps[e.step]) << QString::fromLatin1(e.name) << e.step;
     }
 
     void eachStepShowsOnlyAfterTheStepsBeforeIt()
@@ -223,8 +275,8 @@ private Q_SLOTS:
             const QVariant seen = s.seen.value(name);
             const QVariant expected = step < s.step ? after : before;
             QVERIFY2(seen == expected,
-                     qPrintable(QStringLiteral("at the box \"%1\": %2 instead of %3")
-                                    .arg(s.box, seen.toString(), expected.toString())));
+                     qPrintable(QStringLiteral("at the box \"%1\" (%2): %3 instead of %4")
+                                    .arg(s.box, stepName(s.step), seen.toString(), expected.toString())));
         }
     }
 

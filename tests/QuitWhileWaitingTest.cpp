@@ -1,21 +1,23 @@
-// A quit asked while the application waits for a server is never lost, and its save
-// question never comes in the middle of the command that waits:
-//  - Ctrl+Q or a window close from the window system while Page Setup or Print waits for a
-//    print server that never answers, on an X display of the test's own: once the command is
-//    over (its no-printer message answered), the application ends;
-//  - the same asked with a changed document: the save question comes once, after the
-//    command's message, then the application ends;
+// A quit asked while the application waits for a server is never lost, and ends the command
+// that waits without the message that command would have shown:
+//  - Ctrl+Q, a window close from the window system, or both, while Page Setup or Print waits
+//    for a print server that never answers, or a Read for a sound server that never answers,
+//    on an X display of the test's own: no message shows, only the save question when the
+//    text was changed (once, however many requests came), and the application ends at once;
+//    the question cancelled, the application goes on, and its next command waits again;
 //  - a close or a quit asked as the main window shows at start-up, with a saved voice and a
 //    sound server that never answers: the greeting is not spoken, nothing is readied for
 //    speech, and the application ends.
 // Each case is the application's own start in a child process with a home of its own; the
 // child drives itself (the command once the window is painted, the request once the command
-// waits, Ok in the message) and tells what it saw on its output.
+// waits, Ok in a message, Don't Save in the save question) and tells what it saw on its
+// output.
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/speech/SpeechPlayback.h"
+#include "platform/widgets/Canvas.h"
 #include "support/ChildHome.h"
 #include "support/ChildRounds.h"
 #include "support/PrivateDisplay.h"
@@ -23,11 +25,10 @@
 #include "support/WhenShown.h"
 #include "support/WindowCloser.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMessageBox>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QThread>
@@ -36,18 +37,24 @@
 #include <QtTest>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 constexpr int kStartBoundMs = 60000;
-// From the request to the process gone: the print server is waited for 2 s, then the
-// message is answered.
+// From the request to the process gone: a watchdog against a hang.
 constexpr int kEndBoundMs = 20000;
+// From the request reaching the application to its end: a stop of a second or more fails
+// at once. Page Setup and Print would wait for the print server two seconds.
+constexpr qint64 kAtOnceMs = 1000;
 constexpr int kSavedVoiceRow = 0;
 
 // The child's part, set by main before the application's start: what it runs and asks.
-QString childMode;    // "print" (on an X display), "question" or "start-up"
-QString childCommand; // "setup" or "print"
+QString childMode;    // "wait" (on an X display) or "start-up"
+QString childCommand; // "setup", "print" or "read"
 QStringList childRequests; // "close", "quit"
+bool childTextChanged = false;
+bool childCancelsTheQuestion = false; // the first time: Cancel, then the command once more
+
 
 void say(const QByteArray &line)
 {
@@ -55,9 +62,12 @@ void say(const QByteArray &line)
     std::fflush(stdout);
 }
 
-// In the child: once the main window is painted, runs the command; once the command waits
-// (an event loop runs inside it with no modal window up), asks to close or quit; answers Ok
-// in the message that follows, as a person would.
+// In the child: once the main window is painted, runs the command (on a changed text, or on
+// one as good as saved); once the command waits (an event loop runs inside it with no modal
+// window up), asks to close or quit as the window system's input, which the child cannot
+// tell from a person's; says which messages come, and how long after the request the
+// application ends. When it cancels the save question, it runs the command once more, says
+// whether that one waited, and quits from the menu after its message.
 class DriveACommand : public QObject {
 public:
     DriveACommand()
@@ -65,20 +75,37 @@ public:
         qApp->installEventFilter(this);
         connect(&m_poll, &QTimer::timeout, this, [this] { look(); });
         m_poll.start(20);
-        if (childMode == u"question") {
-            // The messages answered in place of a person: the command's Ok, and the save
-            // question's Don't Save.
-            MessageBoxSeam::setBoxResponder([](const MessageBoxSeam::BoxRequest &) {
-                say("box");
-                return int(MessageBoxSeam::Ok);
-            });
-            MessageBoxSeam::setDialogResponder([](const MessageBoxSeam::DialogRequest &) {
-                say("question");
+        // The messages answered in place of a person: Ok in a box, Don't Save in the save
+        // question (or Cancel, once).
+        MessageBoxSeam::setBoxResponder([this](const MessageBoxSeam::BoxRequest &) {
+            // A machine too busy to bring the request before the wait was over: the round
+            // proves nothing, and says so.
+            say(m_requestCame ? "box" : "late");
+            if (m_again)
+                QTimer::singleShot(0, this, [] { MW()->FileQuit()->trigger(); });
+            return int(MessageBoxSeam::Ok);
+        });
+        MessageBoxSeam::setDialogResponder([this](const MessageBoxSeam::DialogRequest &) {
+            say("question");
+            if (!childCancelsTheQuestion || m_again)
                 return MessageBoxSeam::DialogAnswer::Alternate;
-            });
-        }
-        if (childMode == u"print")
-            m_closer = std::make_unique<WindowCloser>();
+            m_again = true;
+            QTimer::singleShot(0, this, [this] { runTheCommand(); });
+            return MessageBoxSeam::DialogAnswer::Cancel;
+        });
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_requestCame && !m_again)
+                say("ended after " + QByteArray::number(m_sinceRequest.elapsed()) + " ms");
+            // A key still on its way would reach the next round's window: the keys go out
+            // before this round ends.
+            m_keys.closeWriteChannel();
+            m_keys.waitForFinished(kEndBoundMs / 2);
+        });
+        m_closer = std::make_unique<WindowCloser>();
+        // Started ahead, reading its commands as they come: the key goes out as soon as it
+        // is asked for.
+        if (childRequests.contains(QStringLiteral("quit")))
+            m_keys.start(QStringLiteral("xdotool"), {QStringLiteral("-")});
     }
 
 protected:
@@ -86,56 +113,59 @@ protected:
     {
         // The request as it reaches the application: the window's close, or the Quit
         // command's key.
-        if (m_asked && !m_box && (event->type() == QEvent::Close || event->type() == QEvent::Shortcut))
+        if (m_asked && !m_requestCame && (event->type() == QEvent::Close || event->type() == QEvent::Shortcut)) {
             m_requestCame = true;
+            m_sinceRequest.start();
+        }
         if (event->type() != QEvent::Paint || !qobject_cast<Velantoris::MW *>(watched) || m_painted)
             return false;
         m_painted = true;
         QTimer::singleShot(0, this, [this] {
-            if (childMode == u"question")
-                MW()->TA()->setPlainText(QStringLiteral("A text that was never saved."));
+            Velantoris::MW *mw = MW();
+            if (childTextChanged || childCommand == u"read")
+                mw->TA()->setPlainText(QStringLiteral("A text to read."));
+            if (!childTextChanged) {
+                // As just saved.
+                App()->SomeThingHasChanged = false;
+                mw->SpeechUpdate();
+            }
             m_started = true;
-            (childCommand == u"setup" ? MW()->FilePrtOptions() : MW()->MenuPrint())->trigger();
+            runTheCommand();
         });
         return false;
     }
 
 private:
-    void look()
-    {
-        if (!m_started)
-            return;
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!m_asked && !modal && QThread::currentThread()->loopLevel() >= 2) {
-            m_asked = true;
-            for (const QString &request : std::as_const(childRequests))
-                ask(request);
-            say("asked");
-        }
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (box && box != m_box) {
-            m_box = box;
-            // A machine too busy to bring the request before the wait was over: the round
-            // proves nothing, and says so.
-            say(m_requestCame ? "box" : "late");
-            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-                QTimer::singleShot(100, ok, &QAbstractButton::click);
-        }
-    }
-
-    void ask(const QString &request)
+    void runTheCommand()
     {
         Velantoris::MW *mw = MW();
-        if (childMode == u"print" && request == u"close") {
-            m_closer->closeNow(mw->winId());
-        } else if (childMode == u"print") {
-            // The keys as the X server's input, to the window that has the keyboard.
-            QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")});
-        } else if (request == u"close") {
-            QCoreApplication::postEvent(mw->windowHandle(), new QCloseEvent);
-        } else {
-            QTest::keyClick(mw->TA(), Qt::Key_Q, Qt::ControlModifier);
+        if (childCommand == u"read")
+            QTest::mouseClick(mw->CnvsLire(), Qt::LeftButton);
+        else
+            (childCommand == u"setup" ? mw->FilePrtOptions() : mw->MenuPrint())->trigger();
+    }
+
+    void look()
+    {
+        if (!m_started || QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() < 2)
+            return;
+        if (m_again && !m_waitedAgain) {
+            m_waitedAgain = true;
+            say("waited");
         }
+        if (m_asked)
+            return;
+        m_asked = true;
+        for (const QString &request : std::as_const(childRequests)) {
+            if (request == u"close") {
+                m_closer->closeNow(MW()->winId());
+            } else {
+                // The keys as the X server's input, to the window that has the keyboard.
+                m_keys.write("key ctrl+q\n");
+                m_keys.closeWriteChannel();
+            }
+        }
+        say("asked");
     }
 
     QTimer m_poll;
@@ -143,8 +173,11 @@ private:
     bool m_started = false;
     bool m_asked = false;
     bool m_requestCame = false;
-    QPointer<QMessageBox> m_box;
+    bool m_again = false; // the save question was cancelled: the command runs again
+    bool m_waitedAgain = false;
+    QElapsedTimer m_sinceRequest;
     std::unique_ptr<WindowCloser> m_closer;
+    QProcess m_keys;
 };
 
 // In the child: as soon as the main window is shown, asks to close or quit, the way the
@@ -216,6 +249,15 @@ private:
         return env;
     }
 
+    // The sound server never answers, and there is no print server at all.
+    QProcessEnvironment deafSoundServer(const QProcessEnvironment &base) const
+    {
+        QProcessEnvironment env = base;
+        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + silent.fullServerName());
+        env.insert(QStringLiteral("CUPS_SERVER"), silent.absentServerName());
+        return env;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -223,49 +265,68 @@ private Q_SLOTS:
         QVERIFY2(display.start(PrivateDisplay::WithoutWindowManager), qPrintable(display.errorString()));
     }
 
-    void quitDuringPrintServerWaitEnds_data()
-    {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("request");
-        QTest::newRow("Page Setup, Ctrl+Q") << "setup" << "quit";
-        QTest::newRow("Page Setup, window close") << "setup" << "close";
-        QTest::newRow("Print, Ctrl+Q") << "print" << "quit";
-        QTest::newRow("Print, window close") << "print" << "close";
-    }
-
-    // On the X display: the request comes as the window system's input, which the child
-    // cannot tell from a person's.
-    void quitDuringPrintServerWaitEnds()
-    {
-        QFETCH(QString, command);
-        QFETCH(QString, request);
-        QStringList said;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            said = runChild(deafPrintServer(display.environment()), {QStringLiteral("print"), command, request}, false);
-            if (!said.contains(QStringLiteral("late")))
-                break;
-        }
-        // The command ran its course (its message shown and answered), then the application
-        // ended, as runChild checks.
-        QCOMPARE(said.join(u" | "), QStringLiteral("asked | box"));
-    }
-
-    void saveQuestionComesOnceAfterTheCommand_data()
+    void quitDuringAWaitShowsOnlyTheSaveQuestion_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("requests");
-        QTest::newRow("Page Setup, window close") << "setup" << "close";
-        QTest::newRow("Page Setup, Ctrl+Q") << "setup" << "quit";
-        QTest::newRow("Print, window close and Ctrl+Q") << "print" << "close,quit";
+        QTest::addColumn<QString>("text"); // "saved", "changed", or "cancelled": changed, and
+                                           // the save question cancelled the first time
+        QTest::addColumn<QString>("seen");
+        const std::pair<const char *, const char *> commands[] = {
+            {"Page Setup", "setup"}, {"Print", "print"}, {"Read", "read"}};
+        const std::pair<const char *, const char *> requests[] = {
+            {"Ctrl+Q", "quit"}, {"window close", "close"}};
+        for (const auto &[commandName, command] : commands) {
+            for (const auto &[requestName, request] : requests) {
+                QTest::addRow("%s, %s, saved text", commandName, requestName)
+                    << command << request << "saved" << "asked";
+                QTest::addRow("%s, %s, changed text", commandName, requestName)
+                    << command << request << "changed" << "asked | question";
+            }
+            // Both: one question all the same.
+            QTest::addRow("%s, window close and Ctrl+Q, changed text", commandName)
+                << command << "close,quit" << "changed" << "asked | question";
+        }
+        // The application goes on: the next command waits again, and says why it failed.
+        const QString goesOn = QStringLiteral("asked | question | waited | box | question");
+        QTest::newRow("Page Setup, window close, save question cancelled") << "setup" << "close" << "cancelled" << goesOn;
+        QTest::newRow("Print, Ctrl+Q, save question cancelled") << "print" << "quit" << "cancelled" << goesOn;
+        QTest::newRow("Read, window close, save question cancelled") << "read" << "close" << "cancelled" << goesOn;
     }
 
-    void saveQuestionComesOnceAfterTheCommand()
+    void quitDuringAWaitShowsOnlyTheSaveQuestion()
     {
         QFETCH(QString, command);
         QFETCH(QString, requests);
-        const QStringList said = runChild(deafPrintServer(QProcessEnvironment::systemEnvironment()),
-                                          {QStringLiteral("question"), command, requests}, false);
-        QCOMPARE(said.join(u" | "), QStringLiteral("asked | box | question"));
+        QFETCH(QString, text);
+        QFETCH(QString, seen);
+        const QProcessEnvironment env = command == u"read" ? deafSoundServer(display.environment())
+                                                           : deafPrintServer(display.environment());
+        const QStringList arguments{QStringLiteral("wait"), command, requests, text};
+        QStringList said;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            said = runChild(env, arguments, false);
+            // A round whose request came late proves nothing, but must still have ended by
+            // itself once it came.
+            if (!said.contains(QStringLiteral("late")) || said.last().startsWith(u"round "))
+                break;
+            qInfo("the request came after the wait was over: once more (%s)", qPrintable(said.join(u" | ")));
+        }
+        // How soon the application ended after the request reached it.
+        qint64 endedAfterMs = -1;
+        for (const QString &line : std::as_const(said)) {
+            if (line.startsWith(u"ended after "))
+                endedAfterMs = line.section(u' ', 2, 2).toLongLong();
+        }
+        said.removeIf([](const QString &line) { return line.startsWith(u"ended after "); });
+        // Nothing but the save question, and only for a changed text; then the application
+        // ended, as runChild checks.
+        QCOMPARE(said.join(u" | "), seen);
+        if (text == u"cancelled")
+            return;
+        qInfo("ended %lld ms after the request", endedAfterMs);
+        QVERIFY2(endedAfterMs >= 0 && endedAfterMs < kAtOnceMs,
+                 qPrintable(QStringLiteral("ended %1 ms after the request").arg(endedAfterMs)));
     }
 
     void startUpQuitSpeaksNothing_data()
@@ -278,20 +339,20 @@ private Q_SLOTS:
     void startUpQuitSpeaksNothing()
     {
         QFETCH(QString, request);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + silent.fullServerName());
-        env.insert(QStringLiteral("CUPS_SERVER"), silent.absentServerName());
-        const QStringList said = runChild(env, {QStringLiteral("start-up"), QString(), request}, true);
+        const QProcessEnvironment env = deafSoundServer(QProcessEnvironment::systemEnvironment());
+        const QStringList said = runChild(env, {QStringLiteral("start-up"), QString(), request, QString()}, true);
         QCOMPARE(said.join(u" | "), QStringLiteral("asked | no speech"));
     }
 };
 
 int main(int argc, char **argv)
 {
-    if (argc == 5 && qstrcmp(argv[1], "--child") == 0) {
+    if (argc == 6 && qstrcmp(argv[1], "--child") == 0) {
         childMode = QString::fromLatin1(argv[2]);
         childCommand = QString::fromLatin1(argv[3]);
         childRequests = QString::fromLatin1(argv[4]).split(u',');
+        childTextChanged = qstrcmp(argv[5], "saved") != 0;
+        childCancelsTheQuestion = qstrcmp(argv[5], "cancelled") == 0;
         int one = 1;
         return Velantoris::Main(one, argv);
     }

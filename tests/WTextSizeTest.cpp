@@ -186,7 +186,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("cancelLeft");
-        QTest::newRow("as designed") << 509 << 278 << 369;
+        QTest::newRow("as made") << 509 << 278 << 369;
         QTest::newRow("widened and heightened") << 700 << 400 << 560;
         QTest::newRow("narrowed, odd difference") << 300 << 100 << 160;
     }

@@ -62,8 +62,8 @@ bool DefaultPrinterQuery::waitForPrinter(QDeadlineTimer deadline)
         connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         connect(this, &DefaultPrinterQuery::printerMade, &loop, &QEventLoop::quit);
         limit.start(std::max<qint64>(0, deadline.remainingTime()));
-        // A window's close or the Quit command may come in here: the quit handling puts
-        // them off until Page Setup or Print is over.
+        // A window's close or the Quit command may come in here: the quit handling abandons
+        // the wait, and puts them off until Page Setup or Print is over.
         NestedWait::run(loop);
     }
     return m_printer != nullptr;

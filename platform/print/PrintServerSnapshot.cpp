@@ -160,8 +160,8 @@ std::shared_ptr<PrintServerSnapshot> PrintServerSnapshot::ask(const QString &pri
     }
     if (wait) {
         limit.start(std::max<qint64>(0, deadline.remainingTime()));
-        // A window's close or the Quit command may come in here: the quit handling puts
-        // them off until Page Setup or Print is over.
+        // A window's close or the Quit command may come in here: the quit handling abandons
+        // the wait, and puts them off until Page Setup or Print is over.
         NestedWait::run(loop);
     }
     std::lock_guard lock(shared->mutex);

@@ -104,9 +104,8 @@ bool PulseClient::waitUntilReady(QDeadlineTimer deadline)
         const pa_context_state_t state = m_pa->context_get_state(m_context);
         if (state == PA_CONTEXT_READY)
             return true;
-        if (!PA_CONTEXT_IS_GOOD(state) || deadline.hasExpired())
+        if (!PA_CONTEXT_IS_GOOD(state) || deadline.hasExpired() || !waitFor(deadline))
             return false;
-        waitFor(deadline);
     }
 }
 
@@ -120,11 +119,11 @@ pa_mainloop_api *PulseClient::api() const
     return m_loop ? m_pa->threaded_mainloop_get_api(m_loop) : nullptr;
 }
 
-void PulseClient::waitFor(QDeadlineTimer deadline)
+bool PulseClient::waitFor(QDeadlineTimer deadline)
 {
     const qint64 left = deadline.remainingTime();
     if (left == 0 || !m_loop)
-        return;
+        return true;
     const QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread() && left > 0) {
         QEventLoop wait;
@@ -133,11 +132,12 @@ void PulseClient::waitFor(QDeadlineTimer deadline)
         m_guiWait = &wait;
         m_pa->threaded_mainloop_unlock(m_loop);
         // A window's close or the Quit command may come in here (the greeting's wait at
-        // start-up, a Read's): the quit handling puts them off until the command is over.
-        NestedWait::run(wait);
+        // start-up, a Read's): the quit handling abandons the wait, and puts them off until
+        // the command is over.
+        const bool waited = NestedWait::run(wait);
         m_pa->threaded_mainloop_lock(m_loop);
         m_guiWait = outer;
-        return;
+        return waited;
     }
     pa_mainloop_api *api = m_pa->threaded_mainloop_get_api(m_loop);
     timeval when;
@@ -151,6 +151,7 @@ void PulseClient::waitFor(QDeadlineTimer deadline)
         m_loop);
     m_pa->threaded_mainloop_wait(m_loop);
     api->time_free(timer);
+    return true;
 }
 
 void PulseClient::wake()

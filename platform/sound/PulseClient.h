@@ -61,8 +61,8 @@ public:
     // Locked. Waits until wake() is called on the loop's thread or the deadline passes. On
     // the GUI thread its event loop runs meanwhile (a NestedWait: the user's input held
     // back, a close or a quit let through), so that a server that does not answer never
-    // stops the window.
-    void waitFor(QDeadlineTimer deadline);
+    // stops the window. False when that wait was abandoned (a quit asked): wait no more.
+    bool waitFor(QDeadlineTimer deadline);
     // Loop thread, locked: ends a waitFor.
     void wake();
 

@@ -153,12 +153,11 @@ bool SpeechPlayback::connectStream(QDeadlineTimer deadline)
         const pa_stream_state_t state = pa.stream_get_state(m_output);
         if (state == PA_STREAM_READY)
             break;
-        if (!PA_STREAM_IS_GOOD(state) || deadline.hasExpired()) {
+        if (!PA_STREAM_IS_GOOD(state) || deadline.hasExpired() || !m_pulse->waitFor(deadline)) {
             qCWarning(lcSpeech) << "the sound server did not open the speech stream";
             dropStream();
             return false;
         }
-        m_pulse->waitFor(deadline);
     }
     return true;
 }

@@ -4,12 +4,15 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QList>
 #include <QThread>
 
 namespace {
-// The waits running, and the level of the loop the outermost one was entered from.
-int waitsRunning = 0;
+// The waits running, innermost last, and the level of the loop the outermost one was
+// entered from.
+QList<QEventLoop *> waits;
 int outerLevel = 0;
+bool abandonedAll = false;
 
 // Holds back, while a wait runs, the user's input that would start something.
 class InputGate : public QObject {
@@ -43,12 +46,15 @@ protected:
 InputGate *gate = nullptr;
 } // namespace
 
-void NestedWait::run(QEventLoop &loop)
+bool NestedWait::run(QEventLoop &loop)
 {
+    if (abandonedAll)
+        return false;
     struct Running {
-        Running()
+        explicit Running(QEventLoop &loop)
         {
-            if (waitsRunning++ > 0)
+            waits.append(&loop);
+            if (waits.size() > 1)
                 return;
             outerLevel = QThread::currentThread()->loopLevel();
             gate = new InputGate;
@@ -56,21 +62,41 @@ void NestedWait::run(QEventLoop &loop)
         }
         ~Running()
         {
-            if (--waitsRunning > 0)
+            waits.removeLast();
+            if (!waits.isEmpty())
                 return;
             delete gate; // removes itself from the application's filters
             gate = nullptr;
         }
-    } running;
+    } running(loop);
     loop.exec();
+    return !abandonedAll;
+}
+
+void NestedWait::abandon()
+{
+    abandonedAll = true;
+    // The outer loops too: each returns once the ones inside it have.
+    for (QEventLoop *loop : std::as_const(waits))
+        loop->quit();
+}
+
+void NestedWait::resume()
+{
+    abandonedAll = false;
+}
+
+bool NestedWait::abandoned()
+{
+    return abandonedAll;
 }
 
 bool NestedWait::running()
 {
-    return waitsRunning > 0;
+    return !waits.isEmpty();
 }
 
 int NestedWait::outerLoopLevel()
 {
-    return waitsRunning > 0 ? outerLevel : 0;
+    return waits.isEmpty() ? 0 : outerLevel;
 }
