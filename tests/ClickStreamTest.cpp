@@ -21,7 +21,7 @@ namespace {
 constexpr qint64 kAsleepWithinMs = 2000;
 constexpr int kHeardWithinMs = 1000;
 // For what only sets a row up: a busy machine may take its time.
-constexpr int kSetUpBoundMs = 30000;
+constexpr int kSetUpBoundMs = 10000;
 
 // The writes of the sound library, which fail while failWrites is set: the server gives
 // a client no way to make a write fail.
