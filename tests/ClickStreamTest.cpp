@@ -39,8 +39,8 @@ int writeOrFail(pa_stream *stream, const void *data, size_t bytes, pa_free_cb_t 
     return libraryWrite(stream, data, bytes, freeData, offset, seek);
 }
 
-// Before any client of the process uses the library. Its table is made once and kept, as
-// a table of the process's own (only handed out read-only).
+// Before any client of the process uses the library. Its table of functions is not a
+// constant, only handed out read-only, so it may be changed here.
 void takeOverWrites()
 {
     auto *pa = const_cast<PulseLibrary *>(PulseLibrary::get());
@@ -126,6 +126,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // Suspended as soon as nothing uses it, rather than after the usual seconds: the 2 s
+        // then leave room for the pauses of a busy machine.
         bool loaded = false;
         pactl({QStringLiteral("load-module"), QStringLiteral("module-suspend-on-idle"), QStringLiteral("timeout=0")}, &loaded);
         QVERIFY2(loaded, "module-suspend-on-idle could not be loaded");
