@@ -1,8 +1,9 @@
 // The sound card may sleep while the application idles: on a sound server that suspends
 // idle outputs (module-suspend-on-idle), the output goes to sleep with the application
 // started and its click made ready, and again after a click and a Read; the first click and
-// the first Read after such a sleep are heard on the output's monitor. The server is the
-// test's own.
+// the first Read after such a sleep are heard on the output's monitor. The recording lets the
+// output sleep, so that it is still asleep when the click or the Read is asked for. The
+// server is the test's own.
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/MW.h"
@@ -23,7 +24,6 @@ namespace {
 // Generous: the server suspends an output after a second of idleness, and a busy machine
 // may take its time.
 constexpr int kSleepBoundMs = 30000;
-constexpr int kHeardWithinMs = 2000;
 
 // The state of the null output as the server tells it: "RUNNING", "IDLE", "SUSPENDED".
 QString outputState()
@@ -73,41 +73,44 @@ private Q_SLOTS:
 
     void firstClickIsHeard()
     {
-        QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
         Sound *sound = click();
         QVERIFY(sound);
+        // The new recording stream wakes the output for a moment; it sleeps again with the
+        // recording on, and is seen asleep just before the sound is asked for.
+        QVERIFY2(recorder.startLettingOutputSleep(), qPrintable(recorder.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(outputState(), QStringLiteral("SUSPENDED"), kSleepBoundMs);
         QSignalSpy playing(sound, &Sound::playing);
         sound->SetVolume(50);
         sound->Play();
         QVERIFY(playing.wait(kSleepBoundMs));
-        // What the server played reaches the monitor; a pause of the machine (the server or
-        // the recorder stopped for a moment) may hold it back a while.
-        QTest::qWait(kHeardWithinMs);
+        // Asleep again with the recording still on: it keeps nothing awake.
+        QTRY_COMPARE_WITH_TIMEOUT(outputState(), QStringLiteral("SUSPENDED"), kSleepBoundMs);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
         qInfo("click: peak %d, %lld ms loud", recorder.peakAmplitude(), recorder.nonSilentMs());
         QVERIFY(recorder.peakAmplitude() > 3000);
         QVERIFY(recorder.nonSilentMs() >= 10);
-        QTRY_COMPARE_WITH_TIMEOUT(outputState(), QStringLiteral("SUSPENDED"), kSleepBoundMs);
     }
 
     void firstReadIsHeard()
     {
         MW()->TA()->setPlainText(QStringLiteral("Hello, this is the first reading."));
         App()->SomeThingHasChanged = false;
-        QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
+        // The new recording stream wakes the output for a moment; it sleeps again with the
+        // recording on, and is seen asleep just before the sound is asked for.
+        QVERIFY2(recorder.startLettingOutputSleep(), qPrintable(recorder.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(outputState(), QStringLiteral("SUSPENDED"), kSleepBoundMs);
         QSignalSpy finished(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
         QTest::mouseClick(MW()->CnvsLire(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kSleepBoundMs);
         QCOMPARE(finished.first().first().toBool(), true);
-        QTest::qWait(kHeardWithinMs);
+        // Idle again, the output sleeps again with the recording still on, the click still ready.
+        QTRY_COMPARE_WITH_TIMEOUT(outputState(), QStringLiteral("SUSPENDED"), kSleepBoundMs);
+        QCOMPARE(playbackStreams(), 1);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
         QCOMPARE(boxes.boxTexts(), QStringList());
         qInfo("Read: peak %d, %lld ms loud", recorder.peakAmplitude(), recorder.nonSilentMs());
         QVERIFY(recorder.peakAmplitude() > 3000);
         QVERIFY(recorder.nonSilentMs() >= 500);
-        // Idle again, the output sleeps again, the click still ready.
-        QTRY_COMPARE_WITH_TIMEOUT(outputState(), QStringLiteral("SUSPENDED"), kSleepBoundMs);
-        QCOMPARE(playbackStreams(), 1);
     }
 };
 

@@ -14,3 +14,5 @@ velantoris_add_test(SpeechTest SOURCES SpeechTest.cpp SOUND)
 # The output sleeps while the application idles, on a server that suspends idle outputs;
 # the first click and Read after it are heard (its own server).
 velantoris_add_test(IdleOutputTest SOURCES IdleOutputTest.cpp)
+# The click's stream corked again soon after quick clicks and a failed write (its own server).
+velantoris_add_test(ClickStreamTest SOURCES ClickStreamTest.cpp)

@@ -151,11 +151,11 @@ void Sound::dropStream()
     if (!m_stream)
         return;
     const PulseLibrary &pa = m_pulse->pa();
+    cancelDrain();
     pa.stream_set_state_callback(m_stream, nullptr, nullptr);
     pa.stream_disconnect(m_stream);
     pa.stream_unref(m_stream);
     m_stream = nullptr;
-    m_playsUnheard = 0;
 }
 
 void Sound::startPlaying()
@@ -170,6 +170,7 @@ void Sound::startPlaying()
     // Uncorked for the play; what is left of the previous play is dropped; the server then
     // plays everything written without waiting for its buffer to fill. The server takes the
     // requests in this order, in one go.
+    cancelDrain();
     const PulseLibrary &pa = m_pulse->pa();
     if (pa_operation *op = pa.stream_cork(m_stream, 0, nullptr, nullptr))
         pa.operation_unref(op);
@@ -177,8 +178,11 @@ void Sound::startPlaying()
         pa.operation_unref(op);
     if (pa.stream_write(m_stream, scaled.constData(), size_t(scaled.size()), nullptr, 0,
                         PA_SEEK_RELATIVE)
-        < 0)
+        < 0) {
+        // Nothing to play: an uncorked stream would keep the output busy until the next play.
+        cork();
         return;
+    }
     const auto started = [](pa_stream *, int success, void *data) {
         if (!success)
             return;
@@ -188,20 +192,35 @@ void Sound::startPlaying()
     };
     if (pa_operation *op = pa.stream_trigger(m_stream, started, this))
         pa.operation_unref(op);
-    // Corked again once the server has played it all, unless another play came meanwhile.
-    if (pa_operation *op = pa.stream_drain(
-            m_stream, [](pa_stream *stream, int, void *data) { static_cast<Sound *>(data)->onDrained(stream); }, this)) {
-        ++m_playsUnheard;
-        pa.operation_unref(op);
-    }
+    // Corked again once the server has played it all, unless another play came meanwhile
+    // (which cancels this drain).
+    m_drain = pa.stream_drain(
+        m_stream, [](pa_stream *, int, void *data) { static_cast<Sound *>(data)->onDrained(); }, this);
 }
 
-void Sound::onDrained(pa_stream *stream)
+void Sound::cork()
 {
-    // A drain of a stream since dropped is no news: its requests went with it.
-    if (stream != m_stream || m_playsUnheard == 0 || --m_playsUnheard > 0)
-        return;
     const PulseLibrary &pa = m_pulse->pa();
     if (pa_operation *op = pa.stream_cork(m_stream, 1, nullptr, nullptr))
         pa.operation_unref(op);
+}
+
+void Sound::cancelDrain()
+{
+    if (!m_drain)
+        return;
+    // Its callback is not called from now on, not even for an answer already on its way.
+    m_pulse->pa().operation_cancel(m_drain);
+    m_pulse->pa().operation_unref(m_drain);
+    m_drain = nullptr;
+}
+
+void Sound::onDrained()
+{
+    // Only the newest play's drain calls back: a cancelled one never does.
+    m_pulse->pa().operation_unref(m_drain);
+    m_drain = nullptr;
+    // Failed or not: a drain fails when the server has not answered it for 30 s or has ended
+    // the stream, and either way nothing is left to play.
+    cork();
 }

@@ -6,12 +6,15 @@
 // sound unheard, nothing more. The stream is opened ahead, corked, and uncorked only while
 // it plays: a stream that is not corked keeps the output busy, and a server that suspends
 // idle outputs (a laptop's sound card, which then saves power and stops hissing) could
-// never do so while the application runs.
+// never do so while the application runs. It is corked again when the server says the
+// newest play has drained, however quickly the plays came, or at once when a play could
+// not be written.
 #include <QByteArray>
 #include <QObject>
 #include <memory>
 
 class PulseClient;
+struct pa_operation;
 struct pa_stream;
 
 class Sound : public QObject {
@@ -40,8 +43,11 @@ private:
     void openStream();
     void dropStream();
     void startPlaying();
-    // Loop thread, locked: a play has been heard to its end.
-    void onDrained(pa_stream *stream);
+    void cork();
+    // Forgets the drain in progress, whose answer then never comes.
+    void cancelDrain();
+    // Loop thread, locked: the newest play has been heard to its end.
+    void onDrained();
 
     const QByteArray m_samples; // 16-bit little-endian, interleaved
     const int m_sampleRate;
@@ -53,7 +59,10 @@ private:
     pa_stream *m_stream = nullptr;
     bool m_playPending = false;
     int m_pendingVolume = 100;
-    int m_playsUnheard = 0; // plays sent to the stream and not yet played to their end
+    // The newest play's drain, until the server answers it. Only one is ever asked for: the
+    // server answers only the newest drain of a stream, and libpulse ends an older one after
+    // 30 s only, as failed.
+    pa_operation *m_drain = nullptr;
 
     // Made last and started once stored: its thread calls onConnection, which reaches the
     // client through this pointer.

@@ -15,6 +15,11 @@
 // An idle null sink may deliver nothing to its monitor for a while (up to about 2 s), so
 // start() waits until samples arrive before it returns, and a recording should be judged by
 // its amplitude and loud length rather than by its duration.
+//
+// parecord's stream keeps the output awake: a server that suspends idle outputs
+// (module-suspend-on-idle) never does so while it records. To hear the first sound after the
+// output slept, startLettingOutputSleep() records in this process instead, on a stream that
+// does not keep the output from suspending; it gets samples only while the output is awake.
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -29,8 +34,12 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <signal.h>
 #include <sys/types.h>
+
+#include "platform/sound/PulseLibrary.h"
+#include "platform/system/RuntimeLibrary.h"
 
 class MonitorRecorder {
 public:
@@ -45,6 +54,7 @@ public:
     }
     ~MonitorRecorder()
     {
+        m_stream.reset();
         if (m_process.state() != QProcess::NotRunning) {
             interrupt();
             if (!m_process.waitForFinished(3000)) {
@@ -89,12 +99,38 @@ public:
         return true;
     }
 
+    // Starts recording in this process, on a stream that lets the output sleep
+    // (PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND), and returns once the stream is connected. The
+    // server wakes a sleeping output for a new stream, this one too, but lets it sleep again
+    // after its idle time, the recording going on; then only what is played wakes it.
+    // Samples come only while the output is awake, so the time it slept is not in the
+    // recording. False when libpulse, the server or the device is not there within waitMs.
+    bool startLettingOutputSleep(int waitMs = 5000)
+    {
+        m_windows.clear();
+        m_error.clear();
+        m_file.clear();
+        auto stream = std::make_unique<StreamRecording>();
+        if (!stream->start(m_device, QDeadlineTimer(waitMs), &m_error))
+            return false;
+        m_stream = std::move(stream);
+        return true;
+    }
+
     // True once samples have reached the file beyond its header.
     bool receivedData() const { return QFileInfo(m_file).size() > 44 + 4096; }
 
     // Stops the recording (SIGINT) and reads the file; false when it cannot be read.
     bool stop(int waitMs = 5000)
     {
+        if (m_stream) {
+            const QByteArray samples = m_stream->finish();
+            m_stream.reset();
+            m_rate = StreamRecording::kRate;
+            m_channels = StreamRecording::kChannels;
+            measure(samples.constData(), samples.size() / (2 * m_channels));
+            return true;
+        }
         if (m_process.state() != QProcess::NotRunning) {
             interrupt();
             if (!m_process.waitForFinished(waitMs)) {
@@ -171,6 +207,151 @@ public:
     }
 
 private:
+    // A record stream of this process's own, on a libpulse loop of its own.
+    class StreamRecording {
+    public:
+        static constexpr int kRate = 44100;
+        static constexpr int kChannels = 2;
+
+        ~StreamRecording() { finish(); }
+
+        bool start(const QString &device, QDeadlineTimer deadline, QString *error)
+        {
+            m_pa = PulseLibrary::get();
+            void *library = RuntimeLibrary::open("libpulse.so.0");
+            if (!m_pa || !library || !RuntimeLibrary::find(library, m_connectRecord, "pa_stream_connect_record")
+                || !RuntimeLibrary::find(library, m_setReadCallback, "pa_stream_set_read_callback")
+                || !RuntimeLibrary::find(library, m_peek, "pa_stream_peek")
+                || !RuntimeLibrary::find(library, m_drop, "pa_stream_drop")) {
+                *error = QStringLiteral("libpulse cannot be loaded");
+                return false;
+            }
+            m_loop = m_pa->threaded_mainloop_new();
+            if (!m_loop || m_pa->threaded_mainloop_start(m_loop) < 0) {
+                *error = QStringLiteral("no libpulse loop");
+                return false;
+            }
+            m_started = true;
+            m_pa->threaded_mainloop_lock(m_loop);
+            const bool ready = connect(device, deadline, error);
+            m_pa->threaded_mainloop_unlock(m_loop);
+            return ready;
+        }
+
+        // Ends the recording; what it received.
+        QByteArray finish()
+        {
+            if (!m_loop)
+                return {};
+            if (m_started)
+                m_pa->threaded_mainloop_lock(m_loop);
+            if (m_stream) {
+                m_setReadCallback(m_stream, nullptr, nullptr);
+                m_pa->stream_disconnect(m_stream);
+                m_pa->stream_unref(m_stream);
+                m_stream = nullptr;
+            }
+            if (m_context) {
+                m_pa->context_disconnect(m_context);
+                m_pa->context_unref(m_context);
+                m_context = nullptr;
+            }
+            if (m_started) {
+                m_pa->threaded_mainloop_unlock(m_loop);
+                m_pa->threaded_mainloop_stop(m_loop);
+            }
+            m_pa->threaded_mainloop_free(m_loop);
+            m_loop = nullptr;
+            return m_samples;
+        }
+
+    private:
+        // Locked.
+        bool connect(const QString &device, QDeadlineTimer deadline, QString *error)
+        {
+            m_context = m_pa->context_new(m_pa->threaded_mainloop_get_api(m_loop), "MonitorRecorder");
+            if (!m_context || m_pa->context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+                *error = QStringLiteral("no connection to the sound server");
+                return false;
+            }
+            if (!waitFor(deadline, [this] {
+                    const pa_context_state_t state = m_pa->context_get_state(m_context);
+                    return state == PA_CONTEXT_READY ? 1 : PA_CONTEXT_IS_GOOD(state) ? 0 : -1;
+                })) {
+                *error = QStringLiteral("the sound server does not answer");
+                return false;
+            }
+            const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(kRate), uint8_t(kChannels)};
+            m_stream = m_pa->stream_new(m_context, "monitor", &spec, nullptr);
+            if (!m_stream) {
+                *error = QStringLiteral("no record stream");
+                return false;
+            }
+            m_setReadCallback(m_stream, &StreamRecording::onReadable, this);
+            // Fragments of 20 ms, as parecord's --latency-msec=20.
+            pa_buffer_attr attr;
+            attr.maxlength = uint32_t(-1);
+            attr.tlength = uint32_t(-1);
+            attr.prebuf = uint32_t(-1);
+            attr.minreq = uint32_t(-1);
+            attr.fragsize = uint32_t(kRate / 50 * kChannels * 2);
+            const QByteArray name = device.toUtf8();
+            if (m_connectRecord(m_stream, name.constData(), &attr,
+                                pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND))
+                    < 0
+                || !waitFor(deadline, [this] {
+                       const pa_stream_state_t state = m_pa->stream_get_state(m_stream);
+                       return state == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(state) ? 0 : -1;
+                   })) {
+                *error = QStringLiteral("cannot record ") + device;
+                return false;
+            }
+            return true;
+        }
+
+        // Locked: polls until `ready` says 1 (ready) or -1 (failed), or the deadline passed.
+        template <typename Ready>
+        bool waitFor(QDeadlineTimer deadline, Ready ready)
+        {
+            for (;;) {
+                const int now = ready();
+                if (now != 0)
+                    return now > 0;
+                if (deadline.hasExpired())
+                    return false;
+                m_pa->threaded_mainloop_unlock(m_loop);
+                QThread::msleep(5);
+                m_pa->threaded_mainloop_lock(m_loop);
+            }
+        }
+
+        // Loop thread, locked.
+        static void onReadable(pa_stream *stream, size_t, void *data)
+        {
+            auto *self = static_cast<StreamRecording *>(data);
+            const void *bytes = nullptr;
+            size_t size = 0;
+            while (self->m_peek(stream, &bytes, &size) == 0 && size > 0) {
+                if (bytes)
+                    self->m_samples.append(static_cast<const char *>(bytes), qsizetype(size));
+                else
+                    self->m_samples.append(qsizetype(size), '\0'); // a hole in the stream
+                self->m_drop(stream);
+            }
+        }
+
+        const PulseLibrary *m_pa = nullptr;
+        decltype(&pa_stream_connect_record) m_connectRecord = nullptr;
+        decltype(&pa_stream_set_read_callback) m_setReadCallback = nullptr;
+        decltype(&pa_stream_peek) m_peek = nullptr;
+        decltype(&pa_stream_drop) m_drop = nullptr;
+        pa_threaded_mainloop *m_loop = nullptr;
+        bool m_started = false;
+        pa_context *m_context = nullptr;
+        pa_stream *m_stream = nullptr;
+        QByteArray m_samples; // 16-bit little-endian, interleaved; under the loop's lock
+    };
+
     void interrupt()
     {
         const qint64 pid = m_process.processId();
@@ -223,10 +404,15 @@ private:
             m_error = QStringLiteral("unsupported WAV file (16-bit PCM expected): ") + m_file;
             return false;
         }
-        const qsizetype frameBytes = 2 * m_channels;
-        const qsizetype frames = dataLength / frameBytes;
+        measure(bytes.constData() + dataStart, dataLength / (2 * m_channels));
+        return true;
+    }
+
+    // 16-bit little-endian samples of m_channels interleaved, into per-window peaks.
+    void measure(const char *samples, qsizetype frames)
+    {
+        m_windows.clear();
         const qsizetype windowFrames = std::max<qsizetype>(1, qsizetype(m_rate) * kWindowMs / 1000);
-        const char *samples = bytes.constData() + dataStart;
         for (qsizetype first = 0; first < frames; first += windowFrames) {
             const qsizetype end = std::min(frames, first + windowFrames);
             int peak = 0;
@@ -236,7 +422,6 @@ private:
             }
             m_windows.append(peak);
         }
-        return true;
     }
 
     QString m_device;
@@ -248,4 +433,5 @@ private:
     int m_rate = 0;
     int m_channels = 0;
     QList<int> m_windows; // peak magnitude of each window
+    std::unique_ptr<StreamRecording> m_stream; // startLettingOutputSleep's recording
 };

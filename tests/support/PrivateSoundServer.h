@@ -78,16 +78,23 @@ public:
         return pactl({QStringLiteral("set-default-sink"), QStringLiteral("ci_null")});
     }
 
-    // Stops the server and waits until it is gone.
-    bool stop()
+    // The server's process; 0 when it is not running.
+    pid_t pid() const
     {
         QFile pidFile(m_dir.filePath(QStringLiteral("pulse/pid")));
         if (!pidFile.open(QIODevice::ReadOnly))
-            return true;
-        const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
-        pidFile.close();
+            return 0;
+        return pid_t(pidFile.readAll().trimmed().toLongLong());
+    }
+
+    // Stops the server and waits until it is gone.
+    bool stop()
+    {
+        const pid_t pid = this->pid();
         if (pid <= 0)
             return true;
+        // A server a test held (SIGSTOP) must go on to hear that it is to end.
+        ::kill(pid, SIGCONT);
         ::kill(pid, SIGTERM);
         const QDeadlineTimer deadline(30000);
         while (::kill(pid, 0) == 0) {
