@@ -111,9 +111,8 @@ int main(int argc, char **argv)
             return 3;
         closer = &close;
         int one = 1;
-        const int status = Velantoris::Main(one, argv);
-        closer = nullptr;
-        return status;
+        // Main ends the process itself, the closer with it.
+        return Velantoris::Main(one, argv);
     }
     QCoreApplication app(argc, argv);
     CloseAtMapTest test;
