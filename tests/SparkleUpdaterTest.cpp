@@ -151,9 +151,12 @@ QByteArray appcast(const QByteArray &version, const QByteArray &shortVersion, co
 }
 
 // Work in one stop of the event loop beyond this is a stall: more than a pause of the
-// machine's host adds to a thread's processor time. The case runs twice, a window each: a
-// stall of the framework's making comes back in both.
+// machine's host adds to a thread's processor time. A wait of the window's thread (for the
+// framework's file thread, for the network) is no work: on the wall clock, a stop beyond
+// the longest the machine makes is a stall too. The case runs twice, a window each: a stall
+// of the framework's making comes back in both.
 constexpr qint64 kStallWorkMs = 100;
+constexpr qint64 kStallWallMs = 200;
 constexpr int kRounds = 2;
 
 QByteArray payload()
@@ -379,6 +382,7 @@ private slots:
         }
         qInfo("release notes of %lld bytes: %s", qint64(notes.size()), qPrintable(meter.figures()));
         QVERIFY2(!meter.stallRepeats(kStallWorkMs, EventLoopStopMeter::Work), qPrintable(meter.figures()));
+        QVERIFY2(!meter.stallRepeats(kStallWallMs, EventLoopStopMeter::Wall), qPrintable(meter.figures()));
     }
 
     void sameVersionIsUpToDate()
@@ -759,6 +763,7 @@ private slots:
         QCOMPARE(m_listener.events.contains("willInstallUpdate"), !cancel);
         QCOMPARE(filesIn(cacheFolder()), QStringList());
         QVERIFY2(!meter.stallRepeats(kStallWorkMs, EventLoopStopMeter::Work), qPrintable(meter.figures()));
+        QVERIFY2(!meter.stallRepeats(kStallWallMs, EventLoopStopMeter::Wall), qPrintable(meter.figures()));
     }
 
     void unsafeUpdatesNeverInstall_data()
