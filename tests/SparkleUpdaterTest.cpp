@@ -703,8 +703,10 @@ private slots:
         if (cacheElsewhere && !(otherCache = cacheOnAnotherFileSystem()))
             QSKIP("no tmpfs at /dev/shm");
         const auto restoreCache = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
-        // Big enough that checking it whole takes far longer than a stop may last.
-        QByteArray data(128 * 1024 * 1024, 'v');
+        // Big enough that checking it whole takes far longer than a stop of the machine may
+        // last (about 0.7 s here): a window's thread that waited for the check would stop
+        // that long.
+        QByteArray data(512 * 1024 * 1024, 'v');
         for (qsizetype i = 0; i < data.size(); i += 4096)
             data[i] = char(i / 4096);
         serveUpdate(data, {m_server->url("/Velantoris-1.1.tar.gz").toEncoded(),
