@@ -138,6 +138,8 @@ public:
                             .arg((w.endNs - w.startNs) / 1000000)
                             .arg(longestMs(w, Wall));
         }
+        if (const qint64 longest = longestStopMs(Wall); longest >= RepeatedStall::kOneStopFailsMs)
+            text += QStringLiteral("; one stop of %1 ms, a second or more").arg(longest);
         return text;
     }
 
