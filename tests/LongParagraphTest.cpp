@@ -20,11 +20,15 @@
 
 namespace {
 // Work in one stop of the event loop beyond this is a stall: ten times what a blink of the
-// cursor costs. The measurement is cut into windows a little longer than the cursor's
-// blink (on and off, a second): a stall of the window's own making comes back at every
-// blink, in every window, and counts only when it comes back in most of them; a pause of
+// cursor costs. A wait of the window's own (a sleep, a blocking wait for another thread or
+// for the sound server) is no work: on the wall clock, a stop beyond the longest the
+// machine makes (its waits for a processor and its pauses) is a stall too. The measurement
+// is cut into windows a little longer than the cursor's blink (on and off, a second) and
+// than a Read and its Stop: a stall of the window's own making comes back at every blink
+// or Read, in every window, and counts only when it comes back in most of them; a pause of
 // the host, which a thread's processor time counts as work, lands in a few.
 constexpr qint64 kStallWorkMs = 25;
+constexpr qint64 kStallWallMs = 200;
 constexpr int kWindowMs = 1200;
 constexpr double kStalledShare = 0.7;
 constexpr int kIdleMs = 6000;
@@ -115,8 +119,11 @@ private Q_SLOTS:
 
         QCOMPARE(boxes.boxTexts(), QStringList());
         // The wall clock adds whatever else the machine runs, and each Read waits for the
-        // sound server to open a stream: the bound is on the work done in one stop.
+        // sound server to open a stream: the tight bound is on the work done in one stop,
+        // the wall clock's is above what the machine adds.
         QVERIFY2(!meter.stallRepeats(kStallWorkMs, EventLoopStopMeter::Work, kStalledShare),
+                 qPrintable(meter.figures()));
+        QVERIFY2(!meter.stallRepeats(kStallWallMs, EventLoopStopMeter::Wall, kStalledShare),
                  qPrintable(meter.figures()));
         QCOMPARE(area()->document()->blockCount(), 1);
         QVERIFY(area()->toPlainText() == m_text);

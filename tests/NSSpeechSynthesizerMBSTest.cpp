@@ -9,6 +9,7 @@
 #include "support/MonitorRecorder.h"
 #include "support/RepeatedStall.h"
 #include "support/SilentLocalServer.h"
+#include "support/SoundAfterStop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -278,18 +279,13 @@ void NSSpeechSynthesizerMBSTest::stopSilencesAtOnceAndReportsNotFinished()
     // sentence are shorter than the gap joined across), each no longer than the time it was
     // spoken, a little lag allowed. A pause of the machine at one stop may lengthen that
     // round's; a sound that goes on after the stop does so at every round.
-    const auto runs = recorder.soundRuns(600);
     QString seen;
-    for (const auto &r : runs)
-        seen += QStringLiteral("[%1, %2) ").arg(r.first).arg(r.second);
-    qInfo() << "spoken ms" << spokenMs << "heard" << seen;
-    QVERIFY2(runs.size() == kRounds, qPrintable(seen));
-    QList<qint64> overMs;
-    for (int round = 0; round < kRounds; ++round) {
-        QVERIFY2(runs[round].second - runs[round].first >= 300, qPrintable(seen));
-        overMs.append(runs[round].second - runs[round].first - spokenMs[round]);
-    }
-    QVERIFY2(!RepeatedStall::repeats(overMs, 250), qPrintable(RepeatedStall::list(overMs)));
+    const QList<qint64> overMs = SoundAfterStop::overMs(recorder, spokenMs, 600, seen);
+    qInfo("%s", qPrintable(seen));
+    QVERIFY2(overMs.size() == kRounds, qPrintable(seen));
+    for (qsizetype round = 0; round < kRounds; ++round)
+        QVERIFY2(overMs[round] + spokenMs[round] >= 300, qPrintable(seen));
+    QVERIFY2(!RepeatedStall::repeats(overMs, SoundAfterStop::kBoundMs), qPrintable(seen));
     // The synthesis of the rest of the text is abandoned too.
     QVERIFY(EspeakEngine::instance().waitUntilIdle(1000));
 }

@@ -10,7 +10,10 @@
 #include "support/AppTestMain.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/MonitorRecorder.h"
+#include "support/RepeatedStall.h"
+#include "support/SoundAfterStop.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -97,25 +100,41 @@ private Q_SLOTS:
 
     void stopInterruptsAndTheSoundEnds()
     {
+        // Read and stopped three times, with a silence in between: what is heard of each
+        // reading is measured against the time from its Read to its Stop.
+        constexpr int kRounds = 3;
         MW()->TA()->setPlainText(QString(QStringLiteral("This sentence is read again and again. ")).repeated(200));
         QSignalSpy finished(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
         MonitorRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
-        clickRead();
-        QTest::qWait(1200);
-        QVERIFY(MW()->MacSpeech->isSpeaking());
-        clickStop();
-        QVERIFY(MW()->Abort);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
-        QCOMPARE(finished.first().first().toBool(), false);
-        QCOMPARE(status(), QStringLiteral("Lecture interrompue."));
-        QTest::qWait(2000);
+        QList<qint64> spokenMs;
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer speaking;
+            speaking.start();
+            clickRead();
+            QTest::qWait(1200);
+            QVERIFY(MW()->MacSpeech->isSpeaking());
+            clickStop();
+            spokenMs.append(speaking.elapsed());
+            QVERIFY(MW()->Abort);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), round + 1, 5000);
+            QCOMPARE(finished.last().first().toBool(), false);
+            QCOMPARE(status(), QStringLiteral("Lecture interrompue."));
+            QTest::qWait(1500);
+        }
+        QTest::qWait(500);
         QVERIFY(recorder.stop());
         QVERIFY(recorder.peakAmplitude() > 3000);
-        // The speech stopped with the click: what follows it is silence (the rest of the text
-        // would take a minute; a second after the click is left for a pause of the machine).
+        // The speech stopped with each click: what follows it is silence (the rest of the
+        // text would take a minute), a little lag allowed; a pause of the machine may
+        // lengthen one round's, a sound let through by the Stop comes back at every round.
+        QString seen;
+        const QList<qint64> over = SoundAfterStop::overMs(recorder, spokenMs, 600, seen);
+        qInfo("%s", qPrintable(seen));
+        QVERIFY2(over.size() == kRounds, qPrintable(seen));
+        QVERIFY2(!RepeatedStall::repeats(over, SoundAfterStop::kBoundMs), qPrintable(seen));
         QVERIFY2(recorder.trailingSilenceMs() >= 1000, qPrintable(QString::number(recorder.trailingSilenceMs())));
-        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.size(), kRounds);
     }
 
     void stopWhileSilentOnlyClicksAndSetsAbort()

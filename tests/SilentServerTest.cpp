@@ -27,9 +27,11 @@ namespace {
 // longest pause a shared machine's host makes, far less than a wait for a server.
 constexpr qint64 kStallMs = 200;
 // The action is done this many times, a window each: a wait for the server comes back with
-// every press, a pause of the machine does not. Without an action, the windows are this long.
+// every press, a pause of the machine does not. The start-up before the first press is a
+// window of its own; without an action, the windows are this long.
 constexpr int kPresses = 2;
 constexpr int kIdleWindowMs = 500;
+constexpr int kFirstPressMs = 300;
 
 // The child: starts the application, does the action with the event loop running, and
 // prints what it measured, one "name value" line each.
@@ -59,27 +61,26 @@ int child(int argc, char **argv, const QString &action)
         }
         answers.append(clock.elapsed());
     };
-    // Each press some time after the one before has answered; idle a while after the last:
-    // the queries left waiting must not stop the loop.
+    // Each press some time after the one before has answered, in a window of its own; idle
+    // a while after the last: the queries left waiting must not stop the loop.
     int presses = 0;
     std::function<void()> press = [&] {
-        if (presses > 0)
-            meter.nextWindow();
+        meter.nextWindow();
         act();
         if (++presses < kPresses)
             QTimer::singleShot(300, &app, press);
         else
             QTimer::singleShot(1500, &app, [] { QCoreApplication::exit(0); });
     };
-    QTimer::singleShot(300, &app, [&] {
-        if (action == u"idle") {
-            meter.setWindowMs(kIdleWindowMs);
-            QTimer::singleShot(2500, &app, [] { QCoreApplication::exit(0); });
-        }
-        meter.start();
-        if (action != u"idle")
-            press();
-    });
+    // Measured from before the loop's first turn: the start-up's questions to the servers
+    // come with the first turns, after the first paint.
+    if (action == u"idle") {
+        meter.setWindowMs(kIdleWindowMs);
+        QTimer::singleShot(kFirstPressMs + 2500, &app, [] { QCoreApplication::exit(0); });
+    } else {
+        QTimer::singleShot(kFirstPressMs, &app, press);
+    }
+    meter.start();
     app.exec();
     meter.stop();
     out << "answer-ms " << RepeatedStall::list(answers) << Qt::endl;

@@ -151,10 +151,18 @@ QByteArray appcast(const QByteArray &version, const QByteArray &shortVersion, co
 }
 
 // Work in one stop of the event loop beyond this is a stall: more than a pause of the
-// machine's host adds to a thread's processor time. The case runs twice, a window each: a
-// stall of the framework's making comes back in both.
+// machine's host adds to a thread's processor time. A wait of the window's thread (for the
+// framework's file thread, for the network) is no work: on the wall clock, a stop beyond
+// the longest the machine makes is a stall too. A case runs twice, a window each: a stall
+// of the framework's making comes back in both.
 constexpr qint64 kStallWorkMs = 100;
+constexpr qint64 kStallWallMs = 200;
 constexpr int kRounds = 2;
+// A big update is checked for seconds, long enough that a pause of the machine lands in
+// every round now and then: it is installed three times, and a stall counts when it comes
+// back in all of them, as a wait for its check does.
+constexpr int kBigUpdateRounds = 3;
+constexpr double kEveryRound = 0.9;
 
 QByteArray payload()
 {
@@ -379,6 +387,7 @@ private slots:
         }
         qInfo("release notes of %lld bytes: %s", qint64(notes.size()), qPrintable(meter.figures()));
         QVERIFY2(!meter.stallRepeats(kStallWorkMs, EventLoopStopMeter::Work), qPrintable(meter.figures()));
+        QVERIFY2(!meter.stallRepeats(kStallWallMs, EventLoopStopMeter::Wall), qPrintable(meter.figures()));
     }
 
     void sameVersionIsUpToDate()
@@ -699,8 +708,10 @@ private slots:
         if (cacheElsewhere && !(otherCache = cacheOnAnotherFileSystem()))
             QSKIP("no tmpfs at /dev/shm");
         const auto restoreCache = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
-        // Big enough that checking it whole takes far longer than a stop may last.
-        QByteArray data(128 * 1024 * 1024, 'v');
+        // Big enough that checking it whole takes far longer than a stop of the machine may
+        // last (about 0.7 s here): a window's thread that waited for the check would stop
+        // that long.
+        QByteArray data(512 * 1024 * 1024, 'v');
         for (qsizetype i = 0; i < data.size(); i += 4096)
             data[i] = char(i / 4096);
         serveUpdate(data, {m_server->url("/Velantoris-1.1.tar.gz").toEncoded(),
@@ -719,9 +730,9 @@ private slots:
             }
         });
         watch.start(5);
-        // Installed twice, the first update taken out of Downloads in between.
+        // Installed again and again, the update taken out of Downloads in between.
         EventLoopStopMeter meter;
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < kBigUpdateRounds; ++round) {
             cancelled = false;
             if (round == 0)
                 meter.start();
@@ -738,7 +749,7 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(visibleWindow(QStringLiteral("updateDownloadedWindow")), 60000);
             }
             meter.stop();
-            if (round + 1 < kRounds) {
+            if (round + 1 < kBigUpdateRounds) {
                 if (cancel) {
                     QDialog *alert = visibleWindow(QStringLiteral("updateAlertWindow"));
                     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("later")), Qt::LeftButton);
@@ -758,7 +769,8 @@ private slots:
         QCOMPARE(landed, cancel ? QStringList() : QStringList{"Velantoris-1.1.tar.gz"});
         QCOMPARE(m_listener.events.contains("willInstallUpdate"), !cancel);
         QCOMPARE(filesIn(cacheFolder()), QStringList());
-        QVERIFY2(!meter.stallRepeats(kStallWorkMs, EventLoopStopMeter::Work), qPrintable(meter.figures()));
+        QVERIFY2(!meter.stallRepeats(kStallWorkMs, EventLoopStopMeter::Work, kEveryRound), qPrintable(meter.figures()));
+        QVERIFY2(!meter.stallRepeats(kStallWallMs, EventLoopStopMeter::Wall, kEveryRound), qPrintable(meter.figures()));
     }
 
     void unsafeUpdatesNeverInstall_data()

@@ -13,7 +13,9 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/MonitorRecorder.h"
 #include "support/RepeatedStall.h"
+#include "support/SoundAfterStop.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <algorithm>
@@ -193,38 +195,54 @@ private Q_SLOTS:
 
     void stopEndsTheReadingAfterThatSegmentsPause()
     {
+        // Stopped three times, with a silence in between: what is heard of each reading is
+        // measured against the time from its start to its Stop.
+        constexpr int kRounds = 3;
         MW()->TA()->setPlainText(QStringLiteral("Something to read"));
         QVERIFY(MW()->CnvsStop()->isVisible());
-        Velantoris::Speech speech;
-        speech.StrInit = QStringLiteral("This first segment is a long sentence, long enough to be stopped in its middle."
-                                        "$0.5$Second segment$0$Third segment");
-        QSignalSpy ended(&speech, &Velantoris::Speech::finished);
         QSignalSpy spoken(MW()->MacSpeech, &NSSpeechSynthesizerMBS::didFinishSpeaking);
-
         MonitorRecorder recorder;
         QVERIFY2(recorder.start(), qPrintable(recorder.errorString()));
-        speech.Run();
-        QTRY_VERIFY(MW()->IsSpeaking());
+        QList<qint64> spokenMs;
+        for (int round = 0; round < kRounds; ++round) {
+            Velantoris::Speech speech;
+            speech.StrInit = QStringLiteral("This first segment is a long sentence, long enough to be stopped in its middle."
+                                            "$0.5$Second segment$0$Third segment");
+            QSignalSpy ended(&speech, &Velantoris::Speech::finished);
+            QElapsedTimer speaking;
+            speaking.start();
+            speech.Run();
+            QTRY_VERIFY(MW()->IsSpeaking());
+            QTest::qWait(500);
+            QElapsedTimer sinceStop;
+            sinceStop.start();
+            QTest::mouseClick(MW()->CnvsStop(), Qt::LeftButton);
+            spokenMs.append(speaking.elapsed());
+            QVERIFY(MW()->Abort);
+            QTRY_COMPARE(MW()->Infos()->text(), QStringLiteral("Lecture interrompue."));
+            QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
+            // The segment's pause is still waited out.
+            QVERIFY2(sinceStop.elapsed() >= 480, qPrintable(QString::number(sinceStop.elapsed())));
+            QCOMPARE(spoken.size(), round + 1);
+            QCOMPARE(spoken.last().first().toBool(), false);
+            QVERIFY(!MW()->IsSpeaking());
+            MW()->Abort = false;
+            QTest::qWait(1000);
+        }
         QTest::qWait(500);
-        QElapsedTimer sinceStop;
-        sinceStop.start();
-        QTest::mouseClick(MW()->CnvsStop(), Qt::LeftButton);
-        QVERIFY(MW()->Abort);
-        QTRY_COMPARE(MW()->Infos()->text(), QStringLiteral("Lecture interrompue."));
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
-        // The segment's pause is still waited out.
-        QVERIFY2(sinceStop.elapsed() >= 480, qPrintable(QString::number(sinceStop.elapsed())));
-        QTest::qWait(1500);
         QVERIFY2(recorder.stop(), qPrintable(recorder.errorString()));
 
-        QCOMPARE(spoken.size(), 1);
-        QCOMPARE(spoken.first().first().toBool(), false);
-        QVERIFY(!MW()->IsSpeaking());
-        // Speech was heard, and nothing after the Stop: the rest of the sentence would take
-        // seconds; a second after the Stop is left for a pause of the machine.
+        // Speech was heard, and nothing after each Stop, a little lag allowed: the rest of the
+        // sentence would take seconds. A pause of the machine may lengthen one round's, a
+        // sound let through by the Stop comes back at every round; nothing comes later.
         QVERIFY(recorder.peakAmplitude() > 3000);
+        QString seen;
+        const QList<qint64> over = SoundAfterStop::overMs(recorder, spokenMs, 600, seen);
+        qInfo("%s", qPrintable(seen));
+        QVERIFY2(over.size() == kRounds, qPrintable(seen));
+        QVERIFY2(!RepeatedStall::repeats(over, SoundAfterStop::kBoundMs), qPrintable(seen));
         QVERIFY2(recorder.trailingSilenceMs() >= 1000, qPrintable(QString::number(recorder.trailingSilenceMs())));
-        MW()->Abort = false;
+        QCOMPARE(spoken.size(), kRounds);
     }
 
     void pausesThatDoNotCountPassWithoutWaiting_data()

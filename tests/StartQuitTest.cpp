@@ -1,7 +1,8 @@
 // Starting the application and quitting it at once, 300 times, with the click sound still
-// being played: every run ends, and most within a second of the quit (one run on a busy
-// machine may be held up by anything; a wait of the application's own holds up every
-// run). Half of the runs have a sound server (a private one, so that no other test hears
+// being played: every run ends, and all but one in twenty within a second of the quit (one
+// run on a busy machine may be held up by anything; a wait of the application's own holds
+// up every run, or a few of them in a row, which a median would hide). Half of the runs
+// have a sound server (a private one, so that no other test hears
 // the clicks), half have none. Quitting in the middle of a reading ends as promptly.
 #include "app/App.h"
 #include "app/BundleResources.h"
@@ -103,11 +104,16 @@ private Q_SLOTS:
         QList<qint64> ends = childRounds.endTimesMs;
         std::sort(ends.begin(), ends.end());
         QCOMPARE(ends.size(), runs);
-        qInfo("from the quit to the process gone: median %lld ms, 90th percentile %lld ms, longest %lld ms",
-              RepeatedStall::median(ends), ends.at(ends.size() * 9 / 10), ends.last());
-        // A run over the second counts when most runs are.
-        QVERIFY2(!RepeatedStall::repeats(ends, kQuitBoundMs),
-                 qPrintable(QStringLiteral("median %1 ms").arg(RepeatedStall::median(ends))));
+        const int over = RepeatedStall::countOver(ends, kQuitBoundMs);
+        qInfo("from the quit to the process gone: median %lld ms, 90th percentile %lld ms, longest %lld ms; "
+              "%d of %d over %lld ms",
+              RepeatedStall::median(ends), ends.at(ends.size() * 9 / 10), ends.last(), over, runs, kQuitBoundMs);
+        QVERIFY2(!RepeatedStall::overTooOften(ends, kQuitBoundMs),
+                 qPrintable(QStringLiteral("%1 of %2 runs over %3 ms: %4 ms")
+                                .arg(over)
+                                .arg(ends.size())
+                                .arg(kQuitBoundMs)
+                                .arg(RepeatedStall::list(ends.mid(ends.size() - over)))));
     }
 };
 

@@ -4,8 +4,9 @@
 // the end bound once it has printed its mark (the line a child prints as it asks to end).
 // Both bounds are watchdogs of seconds, against a hang; how soon the rounds end is for the
 // caller to judge over all of them (endTimesMs), since one round on a busy machine may be
-// held up by anything. run() returns what went wrong, a line a round; empty when every
-// round ended well.
+// held up by anything: more than one in twenty over its bound fails
+// (RepeatedStall::overTooOften), not a median, which hides a fault that holds up a few.
+// run() returns what went wrong, a line a round; empty when every round ended well.
 //
 //     ChildRounds rounds;
 //     rounds.rounds = 20;
