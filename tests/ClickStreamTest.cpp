@@ -48,16 +48,6 @@ void takeOverWrites()
     pa->stream_write = &writeOrFail;
 }
 
-QString outputState()
-{
-    for (const QString &line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split(u'\n')) {
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() >= 5 && fields.at(1) == u"ci_null")
-            return fields.at(4);
-    }
-    return QStringLiteral("none");
-}
-
 // "Corked: yes" or "Corked: no" of each playback stream on the server.
 QStringList playbackCorked()
 {

@@ -25,17 +25,6 @@ namespace {
 // may take its time.
 constexpr int kSleepBoundMs = 30000;
 
-// The state of the null output as the server tells it: "RUNNING", "IDLE", "SUSPENDED".
-QString outputState()
-{
-    for (const QString &line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split(u'\n')) {
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() >= 5 && fields.at(1) == u"ci_null")
-            return fields.at(4);
-    }
-    return QStringLiteral("none");
-}
-
 // The playback streams on the server (the application's click among them once it is ready).
 int playbackStreams()
 {

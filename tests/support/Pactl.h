@@ -26,3 +26,15 @@ inline QList<int> defaultSinkPercents()
         percents << it.next().captured(1).toInt();
     return percents;
 }
+
+// The state of the test server's null output "ci_null" as the server tells it: "RUNNING",
+// "IDLE", "SUSPENDED" ("none" without it).
+inline QString outputState()
+{
+    for (const QString &line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split(u'\n')) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() >= 5 && fields.at(1) == u"ci_null")
+            return fields.at(4);
+    }
+    return QStringLiteral("none");
+}
