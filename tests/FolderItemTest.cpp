@@ -149,8 +149,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         if (root) {
             // The folder is the other user's, and the way to it open to them.
-            QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                          | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+            QVERIFY(letOthersThrough(dir.path()));
             QVERIFY(run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), folder}));
         }
         QProcess probe;

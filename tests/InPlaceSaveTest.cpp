@@ -114,8 +114,7 @@ private Q_SLOTS:
             QSKIP("Mounting a file system image and saving as another user need root.");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        QVERIFY(letOthersThrough(dir.path()));
         std::optional<FileSystemImage> image;
         QString base = dir.filePath(QStringLiteral("plain"));
         if (kind.isEmpty()) {

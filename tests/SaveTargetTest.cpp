@@ -76,8 +76,7 @@ private Q_SLOTS:
         const QString owner = asRoot ? QStringLiteral("root:nogroup") : QStringLiteral("nobody:nogroup");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        QVERIFY(letOthersThrough(dir.path()));
         // The saver's own file, in a folder only they may enter.
         const QString own = dir.filePath(QStringLiteral("own"));
         const QString victim = own + QStringLiteral("/settings.conf");

@@ -88,8 +88,7 @@ private Q_SLOTS:
             QSKIP("Mounting a file system image and saving as another user need root.");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        QVERIFY(letOthersThrough(dir.path()));
         Ext2Image ext2(dir.path(), 8 * 1024 * 1024, 1024, {QStringLiteral("-m"), QStringLiteral("10")});
         if (!ext2.mounted())
             QSKIP("The ext2 image could not be mounted (no loop device here?).");
@@ -164,8 +163,7 @@ private Q_SLOTS:
             QSKIP("Giving a file to another user and saving as them need root.");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        QVERIFY(letOthersThrough(dir.path()));
         const QString folder = dir.filePath(QStringLiteral("shared"));
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(run(QStringLiteral("chown"), {QStringLiteral("root:nogroup"), folder}));

@@ -42,6 +42,14 @@ inline QStringList entriesOf(const QString &folder)
     return sorted(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
+// Makes the folder the owner's, with the way through it open to everybody (0711): another
+// user saving below it reaches their own files, and sees nothing else of it.
+inline bool letOthersThrough(const QString &folder)
+{
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ExeOther);
+}
+
 inline std::optional<struct stat> statOf(const QString &path)
 {
     struct stat st;
