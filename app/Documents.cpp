@@ -114,7 +114,11 @@ void App::WriteFile(const FolderItem &f)
     FolderItem file = f;
     // A document in a folder that refuses new files can still be saved over itself.
     if (!file.WriteAll(data, true) || file.LastErrorCode != FolderItem::NoError) {
-        MessageBoxSeam::MsgBox(LanguageTexts::SaveFailed);
+        // Where the file was left torn, the user learns where its old text is whole.
+        const QString kept = file.KeptCopyPath();
+        MessageBoxSeam::MsgBox(kept.isEmpty() ? LanguageTexts::SaveFailed
+                                              : LanguageTexts::SaveFailed + QStringLiteral("\n\n")
+                                                    + LanguageTexts::OldTextKeptIn.arg(kept));
         m_lastWriteFailed = true;
         return;
     }

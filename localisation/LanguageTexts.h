@@ -23,6 +23,8 @@ inline const QString ReadingFinished = QStringLiteral("Lecture terminée.");
 inline const QString ReadingInterrupted = QStringLiteral("Lecture interrompue.");
 inline const QString FailedToSpeak = QStringLiteral("Failed to speak!");
 inline const QString SaveFailed = QStringLiteral("La sauvegarde a échoué.");
+// Added to SaveFailed when the file is left torn: %1 is the copy that holds its old text.
+inline const QString OldTextKeptIn = QStringLiteral("L'ancien texte, entier, est gardé dans :\n%1");
 inline const QString FirstDocumentName = QStringLiteral("Sans_Titre.txt");
 
 // DivivBasic::SetLangage's language block: the shared texts and the menu captions.

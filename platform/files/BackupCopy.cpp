@@ -3,6 +3,7 @@
 #include "platform/files/FileBytes.h"
 #include "platform/files/MarkedCopy.h"
 #include "platform/files/NativePath.h"
+#include "platform/files/OpenFile.h"
 
 #include <QList>
 
@@ -16,9 +17,15 @@ using NativePath::folderOf;
 using NativePath::joined;
 
 namespace {
-const QByteArray BackupMark(".velantoris-backup.");
 // The permissions of a copy that only its maker may read.
 constexpr mode_t PrivateMode = 0600;
+
+// The mark of a whole copy of the file: ".velantoris-backup.DEVICE-INODE.".
+QByteArray backupMarkOf(const struct stat &file)
+{
+    return ".velantoris-backup." + QByteArray::number(quint64(file.st_dev), 16) + '-'
+           + QByteArray::number(quint64(file.st_ino), 16) + '.';
+}
 
 // Where the application keeps its state: $XDG_STATE_HOME, else ~/.local/state, then its
 // own folder; empty without a home.
@@ -61,21 +68,29 @@ void removeEmptyFolders(QByteArray folder, const QByteArray &top)
     while (folder.startsWith(top) && ::rmdir(folder.constData()) == 0 && folder != top)
         folder = folderOf(folder);
 }
+
+// The folder under the home where copies of the file at path are, when it exists.
+QByteArray existingHomeFolderFor(const QByteArray &path)
+{
+    const QByteArray home = BackupCopy::homeFolderFor(path);
+    return !home.isEmpty() && ::access(home.constData(), F_OK) == 0 ? home : QByteArray();
+}
 } // namespace
 
-BackupCopy::BackupCopy(const QByteArray &path, int fd, const struct stat &file, const QByteArray &old)
+BackupCopy::BackupCopy(const QByteArray &path, int fd, const struct stat &file)
     : m_path(path)
+    , m_size(file.st_size)
 {
     // The file's group class is what its mode says only without an ACL: with one, its own
     // group may have less than the mode's group bits (the ACL's mask) give.
     const bool ownAcl = ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
-    if (makeIn(folderOf(path), !ownAcl, file, old))
+    if (makeIn(folderOf(path), !ownAcl, fd, file))
         return;
     const QByteArray home = homeFolderFor(path);
     if (home.isEmpty())
         return;
     QList<QByteArray> made;
-    m_underHome = makeFolders(home, &made) && makeIn(home, false, file, old);
+    m_underHome = makeFolders(home, &made) && makeIn(home, false, fd, file);
     // The names of the folders made for it are on the disk with its own.
     bool synced = m_underHome;
     for (const QByteArray &folder : made)
@@ -93,30 +108,37 @@ BackupCopy::~BackupCopy()
 }
 
 // shared: the copy may have the file's group and mode.
-bool BackupCopy::makeIn(const QByteArray &folder, bool shared, const struct stat &file, const QByteArray &old)
+bool BackupCopy::makeIn(const QByteArray &folder, bool shared, int fd, const struct stat &file)
 {
     QByteArray copy;
-    const int fd = MarkedCopy::create(folder, m_path, BackupMark, PrivateMode, &copy);
-    if (fd < 0)
+    const int copyFd = MarkedCopy::create(folder, m_path, MarkedCopy::UnfinishedMark, PrivateMode, &copy);
+    if (copyFd < 0)
         return false;
-    // A default ACL of the folder would let in the users it names: the copy has no ACL.
-    bool given = ::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA || errno == ENOTSUP;
+    bool given = OpenFile::dropInheritedAcl(copyFd);
     if (shared) {
         struct stat st;
-        const bool group = given && ::fstat(fd, &st) == 0
-                           && (st.st_gid == file.st_gid || ::fchown(fd, uid_t(-1), file.st_gid) == 0);
-        given = given && ::fchmod(fd, group ? (file.st_mode & 0777) | PrivateMode : PrivateMode) == 0;
+        const bool group = given && ::fstat(copyFd, &st) == 0
+                           && (st.st_gid == file.st_gid || ::fchown(copyFd, uid_t(-1), file.st_gid) == 0);
+        given = given && ::fchmod(copyFd, group ? (file.st_mode & 0777) | PrivateMode : PrivateMode) == 0;
     } else {
-        given = given && ::fchmod(fd, PrivateMode) == 0;
+        given = given && ::fchmod(copyFd, PrivateMode) == 0;
     }
-    if (!given || !FileBytes::writeWhole(fd, old) || ::fsync(fd) != 0 || !FileBytes::syncFolder(folder, fd)) {
+    // The copy takes the name of a whole one only once all of it is on the disk, and that
+    // name is on the disk before the file changes.
+    if (!given || !FileBytes::copyWhole(fd, copyFd, file.st_size) || ::fsync(copyFd) != 0
+        || !MarkedCopy::rename(&copy, folder, m_path, backupMarkOf(file)) || !FileBytes::syncFolder(folder, copyFd)) {
         ::unlink(copy.constData());
-        ::close(fd);
+        ::close(copyFd);
         return false;
     }
     m_copy = copy;
-    m_fd = fd;
+    m_fd = copyFd;
     return true;
+}
+
+bool BackupCopy::putBack(int fd) const
+{
+    return m_fd >= 0 && FileBytes::copyWhole(m_fd, fd, m_size) && ::ftruncate(fd, m_size) == 0 && ::fsync(fd) == 0;
 }
 
 void BackupCopy::discard()
@@ -131,13 +153,24 @@ void BackupCopy::discard()
         removeEmptyFolders(folderOf(m_copy), applicationStateFolder());
 }
 
-void BackupCopy::removeLeftovers(const QByteArray &path)
+void BackupCopy::removeUnfinished(const QByteArray &path)
 {
-    MarkedCopy::removeLeftovers(folderOf(path), path, BackupMark);
-    const QByteArray home = homeFolderFor(path);
-    if (home.isEmpty() || ::access(home.constData(), F_OK) != 0)
+    MarkedCopy::removeLeftovers(folderOf(path), path, MarkedCopy::UnfinishedMark);
+    const QByteArray home = existingHomeFolderFor(path);
+    if (home.isEmpty())
         return;
-    MarkedCopy::removeLeftovers(home, path, BackupMark);
+    MarkedCopy::removeLeftovers(home, path, MarkedCopy::UnfinishedMark);
+    removeEmptyFolders(home, applicationStateFolder());
+}
+
+void BackupCopy::removeCopiesOf(const QByteArray &path, const struct stat &file)
+{
+    const QByteArray mark = backupMarkOf(file);
+    MarkedCopy::removeLeftovers(folderOf(path), mark);
+    const QByteArray home = existingHomeFolderFor(path);
+    if (home.isEmpty())
+        return;
+    MarkedCopy::removeLeftovers(home, mark);
     removeEmptyFolders(home, applicationStateFolder());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/files/FileBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,6 +46,51 @@ bool readWhole(int fd, off_t size, QByteArray *data)
     }
     read.truncate(qsizetype(used));
     *data = std::move(read);
+    return true;
+}
+
+bool copyWhole(int from, int to, off_t size)
+{
+    off_t done = 0;
+    // The kernel copies without the data passing through here; where it cannot (another file
+    // system, an old kernel), a buffer of fixed size does.
+    bool kernel = true;
+    while (done < size && kernel) {
+        loff_t in = done, out = done;
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(size - done), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF))
+            kernel = false;
+        else if (n < 0)
+            return false;
+        else if (n == 0)
+            break;
+        else
+            done += n;
+    }
+    QByteArray buffer(qsizetype(std::min<off_t>(size - done, 1024 * 1024)), Qt::Uninitialized);
+    while (done < size) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(std::min<off_t>(size - done, buffer.size())), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (!writeAt(to, buffer.constData(), n, done))
+            return false;
+        done += n;
+    }
+    // Nothing more than size either: a file that grew or shrank meanwhile is not copied.
+    char more;
+    ssize_t n;
+    while ((n = ::pread(from, &more, 1, size)) < 0 && errno == EINTR) {
+    }
+    if (n < 0)
+        return false;
+    if (done != size || n != 0) {
+        errno = EAGAIN;
+        return false;
+    }
     return true;
 }
 

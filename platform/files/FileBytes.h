@@ -19,6 +19,12 @@ inline bool writeWhole(int fd, const QByteArray &data)
 // cannot be read or holds another size.
 bool readWhole(int fd, off_t size, QByteArray *data);
 
+// Copies the whole content of the open file from, whose size is size, over the start of the
+// open file to, file to file (the kernel's copy where it can; on btrfs the two then share
+// their blocks): no copy of it is held in memory. False with errno set when it cannot be
+// read or written, or when from holds another size (EAGAIN).
+bool copyWhole(int from, int to, off_t size);
+
 // Syncs the folder at path, so that the names a save made or changed there stay after a
 // power cut. A folder the user may not open is synced with the whole file system of fd,
 // an open file of it. False with errno set.

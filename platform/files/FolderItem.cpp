@@ -1,6 +1,7 @@
 #include "platform/files/FolderItem.h"
 
 #include "platform/files/NativePath.h"
+#include "platform/files/OpenFile.h"
 #include "platform/files/WholeFileWriter.h"
 
 #include <QDir>
@@ -65,8 +66,7 @@ QByteArray resolvedPathOf(int fd, const struct stat &st, const QByteArray &nativ
 {
     const auto names = [&st](const QByteArray &path) {
         struct stat named;
-        return path.startsWith('/') && ::lstat(path.constData(), &named) == 0 && named.st_dev == st.st_dev
-               && named.st_ino == st.st_ino;
+        return path.startsWith('/') && ::lstat(path.constData(), &named) == 0 && OpenFile::same(named, st);
     };
     char buffer[PATH_MAX];
     const QByteArray opened = "/proc/self/fd/" + QByteArray::number(fd);
@@ -236,6 +236,7 @@ std::optional<QByteArray> FolderItem::ReadAll()
 bool FolderItem::WriteAll(const QByteArray &data, bool inPlaceFallback)
 {
     LastErrorCode = NoError;
+    m_keptCopy.clear();
     if (!parent().isDirectory()) {
         LastErrorCode = DestDoesNotExist;
         return false;
@@ -245,9 +246,12 @@ bool FolderItem::WriteAll(const QByteArray &data, bool inPlaceFallback)
         return false;
     }
     const QByteArray target = m_target.isEmpty() ? writeTargetOf(m_native) : m_target;
-    LastErrorCode = ErrorCodeFor(WholeFileWriter::write(target, data, inPlaceFallback));
-    if (LastErrorCode != NoError)
+    QByteArray keptCopy;
+    LastErrorCode = ErrorCodeFor(WholeFileWriter::write(target, data, inPlaceFallback, &keptCopy));
+    if (LastErrorCode != NoError) {
+        m_keptCopy = QFile::decodeName(keptCopy);
         return false;
+    }
     m_target = target;
     return true;
 }

@@ -53,6 +53,9 @@ public:
     // file's place meanwhile is replaced, not followed. An item never read or written lands
     // where its name leads now.
     bool WriteAll(const QByteArray &data, bool inPlaceFallback = false);
+    // After a WriteAll that failed part-way and could not put the old content back: the path
+    // of the copy that holds it whole (the file itself is torn). Empty otherwise.
+    QString KeptCopyPath() const { return m_keptCopy; }
     // Removes the temporary copies that killed writes of this file left.
     void RemoveTemporaryLeftovers() const;
 
@@ -69,4 +72,5 @@ private:
     // The path of the file last read or written (a symbolic link's target then); empty
     // before.
     QByteArray m_target;
+    QString m_keptCopy;
 };

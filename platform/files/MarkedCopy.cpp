@@ -1,12 +1,14 @@
 #include "platform/files/MarkedCopy.h"
 
 #include "platform/files/NativePath.h"
+#include "platform/files/OpenFile.h"
 
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@ using NativePath::nameOf;
 
 namespace {
 constexpr qsizetype SuffixLength = 6;
+constexpr int Attempts = 100;
 
 bool isSuffixLetter(char c)
 {
@@ -30,12 +33,39 @@ QByteArray prefixFor(const QByteArray &folder, const QByteArray &path, const QBy
     return '.' + nameOf(path).left(std::max<qsizetype>(room, 1)) + mark;
 }
 
-// Whether the open file fd is still the entry at path (not removed or replaced meanwhile).
-bool stillNamed(int fd, const QByteArray &path)
+QByteArray withSuffix(const QByteArray &prefix)
 {
-    struct stat opened, named;
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-           && opened.st_ino == named.st_ino;
+    QByteArray candidate = prefix;
+    for (qsizetype i = 0; i < SuffixLength; ++i) {
+        const int n = int(QRandomGenerator::global()->bounded(52));
+        candidate += char(n < 26 ? 'A' + n : 'a' + n - 26);
+    }
+    return candidate;
+}
+
+// Whether entry ends with mark and six letters.
+bool endsWithMark(const QByteArray &entry, const QByteArray &mark)
+{
+    return entry.size() > mark.size() + SuffixLength
+           && std::all_of(entry.cend() - SuffixLength, entry.cend(), isSuffixLetter)
+           && entry.chopped(SuffixLength).endsWith(mark);
+}
+
+// Removes the regular file entry of folder unless a live save holds it locked.
+void removeUnlocked(const QByteArray &folder, const QByteArray &entry)
+{
+    const QByteArray candidate = joined(folder, entry);
+    struct stat st;
+    if (::lstat(candidate.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const int fd = OpenFile::openForDescriptor(candidate);
+    if (fd < 0)
+        return;
+    // A live save holds its copy locked; one put in place or removed meanwhile is no
+    // longer at this name.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && OpenFile::stillNamed(fd, candidate))
+        ::unlink(candidate.constData());
+    ::close(fd);
 }
 } // namespace
 
@@ -44,13 +74,9 @@ namespace MarkedCopy {
 int create(const QByteArray &folder, const QByteArray &path, const QByteArray &mark, mode_t mode, QByteArray *copy)
 {
     const QByteArray prefix = joined(folder, prefixFor(folder, path, mark));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = prefix;
-        for (qsizetype i = 0; i < SuffixLength; ++i) {
-            const int n = int(QRandomGenerator::global()->bounded(52));
-            candidate += char(n < 26 ? 'A' + n : 'a' + n - 26);
-        }
-        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const QByteArray candidate = withSuffix(prefix);
+        const int fd = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno != EEXIST)
                 return -1;
@@ -59,7 +85,7 @@ int create(const QByteArray &folder, const QByteArray &path, const QByteArray &m
         // One that another instance took between the creation and the lock is being removed
         // by it: another name is taken.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (stillNamed(fd, candidate)) {
+            if (OpenFile::stillNamed(fd, candidate)) {
                 *copy = candidate;
                 return fd;
             }
@@ -75,28 +101,46 @@ int create(const QByteArray &folder, const QByteArray &path, const QByteArray &m
     return -1;
 }
 
+bool rename(QByteArray *copy, const QByteArray &folder, const QByteArray &path, const QByteArray &mark)
+{
+    const QByteArray prefix = joined(folder, prefixFor(folder, path, mark));
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const QByteArray candidate = withSuffix(prefix);
+        if (::renameat2(AT_FDCWD, copy->constData(), AT_FDCWD, candidate.constData(), RENAME_NOREPLACE) == 0) {
+            *copy = candidate;
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL)
+            return false;
+        // A file system that cannot rename without replacing (a network one) can link.
+        if (::link(copy->constData(), candidate.constData()) == 0) {
+            ::unlink(copy->constData());
+            *copy = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 void removeLeftovers(const QByteArray &folder, const QByteArray &path, const QByteArray &mark)
 {
     const QByteArray prefix = prefixFor(folder, path, mark);
     for (const QByteArray &entry : NativePath::entriesOf(folder)) {
-        if (entry.size() != prefix.size() + SuffixLength || !entry.startsWith(prefix))
-            continue;
-        if (!std::all_of(entry.cbegin() + prefix.size(), entry.cend(), isSuffixLetter))
-            continue;
-        const QByteArray candidate = joined(folder, entry);
-        struct stat st;
-        if (::lstat(candidate.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        int fd = ::open(candidate.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0 && errno == EACCES)
-            fd = ::open(candidate.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        // A live save holds its copy locked; one put in place or removed meanwhile is no
-        // longer at this name.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, candidate))
-            ::unlink(candidate.constData());
-        ::close(fd);
+        if (entry.size() == prefix.size() + SuffixLength && entry.startsWith(prefix) && endsWithMark(entry, mark))
+            removeUnlocked(folder, entry);
+    }
+}
+
+void removeLeftovers(const QByteArray &folder, const QByteArray &mark)
+{
+    for (const QByteArray &entry : NativePath::entriesOf(folder)) {
+        if (entry.startsWith('.') && endsWithMark(entry, mark))
+            removeUnlocked(folder, entry);
     }
 }
 

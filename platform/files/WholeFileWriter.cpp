@@ -4,6 +4,7 @@
 #include "platform/files/FileBytes.h"
 #include "platform/files/MarkedCopy.h"
 #include "platform/files/NativePath.h"
+#include "platform/files/OpenFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,8 +22,7 @@ using FileBytes::writeWhole;
 using NativePath::folderOf;
 
 namespace {
-// The temporary copy of a write: hidden, beside the file, ".NAME.velantoris-save.XXXXXX".
-const QByteArray TemporaryMark(".velantoris-save.");
+
 
 // Writes size zero bytes at offset.
 bool writeZeros(int fd, off_t offset, off_t size)
@@ -59,55 +59,59 @@ bool writesAnew(int fd)
     return ::fstatfs(fd, &fs) == 0 && fs.f_type == BTRFS_SUPER_MAGIC;
 }
 
-// Room on the disk for data as the open file's new content, taken before any byte of its
-// old content changes, so that the write over it needs no more. Where the file system
-// reserves (fallocate), the file's size and content stay as they are. Where it cannot
-// (ext2), or where a write over the file takes new room (btrfs), the free space this user
-// may take is judged first (root's reserve is not theirs). Then, where it cannot reserve,
-// the file system itself is asked: the holes before the new end are filled with the zeros
-// they read as, and the part of the new content past the old end is written there, taking
-// exactly what the write will need, this user's quota and reserve counted. A refusal cuts
-// the file back to its old size, its old bytes as they were. False with errno set when
-// there is not room.
-bool takeRoom(int fd, const QByteArray &data)
+// Whether the file system of the open file has room for a content of size bytes, of which
+// the file's blocks already hold the first held bytes: the free space this user may take
+// (root's reserve is not theirs), with the blocks that map the new ones. On a file system
+// that writes anew, what it has written since its last commit is committed first: until
+// then it counts as free what a copy just made took.
+bool roomFor(int fd, off_t size, off_t held, bool anew)
 {
-    const off_t size = off_t(data.size());
-    if (size == 0)
-        return true;
-    const bool reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0;
-    if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS)
-        return false;
-    const bool anew = writesAnew(fd);
-    if (reserved && !anew)
-        return true;
-    struct stat st;
     struct statvfs fs;
-    if (::fstat(fd, &st) != 0 || ::fstatvfs(fd, &fs) != 0)
+    if ((anew && ::syncfs(fd) != 0) || ::fstatvfs(fd, &fs) != 0)
         return false;
     const quint64 block = fs.f_frsize > 0 ? fs.f_frsize : (fs.f_bsize > 0 ? fs.f_bsize : 512);
     // The blocks of data the file holds, from its size: its allocated blocks (st_blocks)
     // count those that map them as well, which the new content does not get to use.
     const quint64 wanted = (quint64(size) + block - 1) / block;
-    const quint64 held = anew ? 0 : (quint64(st.st_size) + block - 1) / block;
-    if (wanted > held) {
-        const quint64 more = wanted - held;
-        // One block of four-byte block numbers maps block / 4 blocks; three levels at most.
-        const quint64 mapping = more / std::max<quint64>(block / 4, 1) + 3;
-        if (more + mapping > quint64(fs.f_bavail)) {
-            errno = ENOSPC;
-            return false;
-        }
+    const quint64 kept = (quint64(held) + block - 1) / block;
+    if (wanted <= kept)
+        return true;
+    const quint64 more = wanted - kept;
+    // One block of four-byte block numbers maps block / 4 blocks; three levels at most.
+    const quint64 mapping = more / std::max<quint64>(block / 4, 1) + 3;
+    if (more + mapping > quint64(fs.f_bavail)) {
+        errno = ENOSPC;
+        return false;
     }
-    if (reserved)
+    return true;
+}
+
+// Room on the disk for data as the open file's new content (whose old size is oldSize),
+// taken before any byte of its old content changes, so that the write over it needs no
+// more. Where the file system writes every block anew (btrfs), the free space is judged
+// first, for the whole new content. Then it is reserved where the file system can reserve
+// (fallocate), the file's size and content as they are. Where it cannot (ext2), the free
+// space is judged, then the file system itself is asked: the holes before the new end are
+// filled with the zeros they read as, and the part of the new content past the old end is
+// written there, taking exactly what the write will need, this user's quota and reserve
+// counted. False with errno set when there is not room: what was taken past the old end is
+// then still there, for the caller to cut back.
+bool takeRoom(int fd, const QByteArray &data, off_t oldSize)
+{
+    const off_t size = off_t(data.size());
+    if (size == 0)
         return true;
-    const off_t oldSize = st.st_size;
-    if (fillHoles(fd, std::min(oldSize, size))
-        && (size <= oldSize || writeAt(fd, data.constData() + oldSize, size - oldSize, oldSize)))
+    const bool anew = writesAnew(fd);
+    if (anew && !roomFor(fd, size, 0, true))
+        return false;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
         return true;
-    const int error = errno;
-    [[maybe_unused]] const int cut = ::ftruncate(fd, oldSize);
-    errno = error;
-    return false;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    if (!anew && !roomFor(fd, size, oldSize, false))
+        return false;
+    return fillHoles(fd, std::min(oldSize, size))
+           && (size <= oldSize || writeAt(fd, data.constData() + oldSize, size - oldSize, oldSize));
 }
 
 // Gives the open copy every extended attribute of the open file from (its ACL among them,
@@ -139,13 +143,15 @@ bool copyExtendedAttributes(int from, int to)
 // Opens the regular file at path that lstat found as checked, without following a link:
 // -1 with errno set when it cannot be opened, or when what stands at path now is not that
 // file (EAGAIN).
-int openChecked(const QByteArray &path, const struct stat &checked, int flags)
+// forWriting: for reading and writing, else for what needs only a descriptor of it.
+int openChecked(const QByteArray &path, const struct stat &checked, bool forWriting)
 {
-    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = forWriting ? ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                              : OpenFile::openForDescriptor(path);
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != checked.st_dev || st.st_ino != checked.st_ino) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !OpenFile::same(st, checked)) {
         ::close(fd);
         errno = EAGAIN;
         return -1;
@@ -161,16 +167,14 @@ int openChecked(const QByteArray &path, const struct stat &checked, int flags)
 // to another user, and a user only to a group of their own).
 int giveAttributesOf(const QByteArray &target, const struct stat &old, int fd)
 {
-    int from = openChecked(target, old, O_RDONLY);
-    if (from < 0 && errno == EACCES)
-        from = openChecked(target, old, O_WRONLY);
+    const int from = openChecked(target, old, false);
     if (from < 0)
         return errno == EACCES ? EPERM : errno;
     struct stat copy;
     bool twin = ::fstat(fd, &copy) == 0;
     if (twin && (copy.st_uid != old.st_uid || copy.st_gid != old.st_gid))
         twin = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-    twin = (::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA || errno == ENOTSUP) && twin;
+    twin = OpenFile::dropInheritedAcl(fd) && twin;
     twin = copyExtendedAttributes(from, fd) && twin;
     ::close(from);
     // Last: a change of owner clears the set-user and set-group bits, and an ACL given sets
@@ -178,19 +182,16 @@ int giveAttributesOf(const QByteArray &target, const struct stat &old, int fd)
     return ::fchmod(fd, old.st_mode & 07777) == 0 && twin ? 0 : EPERM;
 }
 
-// Puts the old content back into the open file after a write over it failed part-way.
-bool putBack(int fd, const QByteArray &old)
-{
-    return writeWhole(fd, old) && ::ftruncate(fd, off_t(old.size())) == 0 && ::fsync(fd) == 0;
-}
-
 // The regular file at target, checked by lstat as checked, written over itself: 0, or the
 // error number. Only that file is written, opened without following a link; any other (a
-// link put in its place) fails (ELOOP, EAGAIN) with nothing written. Its old content is read
-// first and copied whole to the disk (BackupCopy) before any byte of it changes; a write
-// that fails puts it back, synced, before the failure is said, and the copy goes once the
-// file holds a whole version again, the new or the old.
-int writeInPlace(const QByteArray &target, const struct stat &checked, const QByteArray &data)
+// link put in its place) fails (ELOOP, EAGAIN) with nothing written. Its old content is
+// copied whole to the disk, file to file (BackupCopy), before any byte of it changes; only
+// where no copy can be written is it held in memory. A refusal for room leaves the file and
+// the free space as they were. A write that fails part-way puts the old content back,
+// synced, before the failure is said; where even that fails, the copy, which holds the only
+// whole version, stays, and its path is in *keptCopy. The copy goes once the file holds a
+// whole version again, the new or the old.
+int writeInPlace(const QByteArray &target, const struct stat &checked, const QByteArray &data, QByteArray *keptCopy)
 {
     // A file-size limit refuses before anything is changed: the room reserved below does not
     // count against it, so the write itself would stop there, part-way.
@@ -198,33 +199,46 @@ int writeInPlace(const QByteArray &target, const struct stat &checked, const QBy
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
         && rlim_t(data.size()) > limit.rlim_cur)
         return EFBIG;
-    const int fd = openChecked(target, checked, O_RDWR);
+    const int fd = openChecked(target, checked, true);
     if (fd < 0)
         return errno;
     struct stat st;
-    QByteArray old;
-    if (::fstat(fd, &st) != 0 || !FileBytes::readWhole(fd, st.st_size, &old)) {
+    if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
         return error;
     }
-    BackupCopy backup(target, fd, st, old);
+    // Copies that killed saves left unfinished hold nothing: they go before room is judged.
+    BackupCopy::removeUnfinished(target);
+    BackupCopy backup(target, fd, st);
+    QByteArray old;
+    if (!backup.made() && !FileBytes::readWhole(fd, st.st_size, &old)) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
     int error = 0;
     bool whole = true;
-    // The room for the whole content first: without it not one byte is changed (a refusal
-    // cuts the file back to its old size).
-    if (!takeRoom(fd, data)) {
+    // The room for the whole content first: without it not one byte of the old content is
+    // changed, and what was taken past its end is given back.
+    if (!takeRoom(fd, data, st.st_size)) {
         error = errno;
         struct stat now;
-        whole = ::fstat(fd, &now) == 0 && now.st_size == st.st_size;
+        whole = ::ftruncate(fd, st.st_size) == 0 && ::fstat(fd, &now) == 0 && now.st_size == st.st_size;
     } else if (!writeWhole(fd, data) || ::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0) {
         error = errno ? errno : EIO;
         whole = false;
     }
-    // Without the old content back, the copy holds the only whole version: it stays.
-    if (!whole && !putBack(fd, old)) {
-        ::close(fd);
-        return error;
+    if (!whole) {
+        const bool back = backup.made() ? backup.putBack(fd)
+                                        : writeWhole(fd, old) && ::ftruncate(fd, st.st_size) == 0 && ::fsync(fd) == 0;
+        // Without the old content back, the copy holds the only whole version: it stays.
+        if (!back) {
+            if (keptCopy)
+                *keptCopy = backup.path();
+            ::close(fd);
+            return error;
+        }
     }
     backup.discard();
     if (::close(fd) != 0 && error == 0)
@@ -235,8 +249,10 @@ int writeInPlace(const QByteArray &target, const struct stat &checked, const QBy
 
 namespace WholeFileWriter {
 
-int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback)
+int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback, QByteArray *keptCopy)
 {
+    if (keptCopy)
+        keptCopy->clear();
     struct stat old;
     // Only a regular file is replaced as a file: anything else standing at path (a link put
     // there) is replaced by the new file.
@@ -247,18 +263,21 @@ int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback)
         return errno ? errno : EACCES;
     // Copies that killed writes left go first, before they take the room this one needs.
     removeLeftovers(path);
-    const auto inPlace = [&] {
-        const int error = writeInPlace(path, old, data);
-        if (error == 0)
-            BackupCopy::removeLeftovers(path);
+    // Once the file holds the new content whole, the copies of its old one go, whatever
+    // name of it they were made under.
+    const auto done = [&](int error) {
+        if (error == 0 && replacing)
+            BackupCopy::removeCopiesOf(path, old);
         return error;
     };
+    const auto inPlace = [&] { return done(writeInPlace(path, old, data, keptCopy)); };
     // A file of several names (hard links) is written over itself, so that each of them
     // shows the new text.
     if (inPlaceFallback && replacing && old.st_nlink > 1)
         return inPlace();
     QByteArray temporary;
-    const int fd = MarkedCopy::create(folderOf(path), path, TemporaryMark, replacing ? 0600 : 0666, &temporary);
+    const int fd = MarkedCopy::create(folderOf(path), path, MarkedCopy::UnfinishedMark, replacing ? 0600 : 0666,
+                                      &temporary);
     if (fd < 0) {
         const int error = errno;
         if (inPlaceFallback && replacing && (error == EACCES || error == EPERM))
@@ -290,14 +309,12 @@ int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback)
         error = errno ? errno : EIO;
     }
     ::close(fd);
-    if (error == 0)
-        BackupCopy::removeLeftovers(path);
-    return error;
+    return done(error);
 }
 
 void removeLeftovers(const QByteArray &path)
 {
-    MarkedCopy::removeLeftovers(folderOf(path), path, TemporaryMark);
+    MarkedCopy::removeLeftovers(folderOf(path), path, MarkedCopy::UnfinishedMark);
 }
 
 } // namespace WholeFileWriter

@@ -14,15 +14,17 @@ namespace WholeFileWriter {
 // (hard links) or that the copy cannot be given all it has is written over itself instead:
 // only into the regular file that was checked, with a whole copy of its old content kept
 // on the disk until the new content is (BackupCopy), once the room for the whole new
-// content is reserved (a full disk refuses before any byte is changed); a write that fails
-// part-way puts the old content back before it says so. Copies that killed writes of the
-// file left are removed: temporary ones first, backups once the file is whole again.
+// content is reserved (a full disk refuses before any byte is changed, and leaves the free
+// space as it was); a write that fails part-way puts the old content back before it says
+// so, and where even that fails, the path of the copy that holds it whole is in
+// *keptCopy. Copies that killed writes of the file left are removed: unfinished ones
+// first, whole ones (of that file, under whatever name) once the file is whole again.
 // Returns 0, or the system error number of the failure.
-int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback);
+int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback, QByteArray *keptCopy = nullptr);
 
-// Removes the temporary copies that writes of the file at path left when the process was
-// killed before putting them in place: ".NAME.velantoris-save." and six letters, and not
-// locked by a write under way. Nothing else is touched.
+// Removes the unfinished copies that writes of the file at path left beside it when the
+// process was killed: ".NAME.velantoris-save." and six letters, and not locked by a write
+// under way. Nothing else is touched.
 void removeLeftovers(const QByteArray &path);
 
 } // namespace WholeFileWriter
