@@ -7,9 +7,6 @@
 // save removes the copy a killed one left.
 #include "support/SaveProbeRun.h"
 
-#include <QRegularExpression>
-
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace SaveProbeRun;
@@ -23,39 +20,6 @@ QByteArray oldText(qsizetype size)
     return QByteArray("the old text\n").repeated(size / 13 + 1).left(size);
 }
 
-// The backup copies of the file named name in folder.
-QStringList backupsIn(const QString &folder, const QString &name)
-{
-    const QRegularExpression form(QStringLiteral("^\\.") + QRegularExpression::escape(name)
-                                  + QStringLiteral("\\.velantoris-backup\\.[A-Za-z]{6}$"));
-    QStringList found;
-    for (const QString &entry : entriesOf(folder)) {
-        if (form.match(entry).hasMatch())
-            found << folder + u'/' + entry;
-    }
-    return found;
-}
-
-// Fills the file system at folder, with a file of root's, until about `bytes` are free.
-bool leaveFree(const QString &folder, qint64 bytes)
-{
-    struct statvfs fs;
-    if (!run(QStringLiteral("sync"), {QStringLiteral("-f"), folder})
-        || ::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
-        return false;
-    const qint64 take = qint64(fs.f_bavail) * qint64(fs.f_frsize) - bytes;
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray chunk(1024 * 1024, 'f');
-    for (qint64 done = 0; done < take; done += chunk.size()) {
-        const QByteArray part = chunk.left(qsizetype(std::min<qint64>(chunk.size(), take - done)));
-        if (filler.write(part) != part.size())
-            return false;
-    }
-    filler.close();
-    return run(QStringLiteral("sync"), {QStringLiteral("-f"), folder});
-}
 } // namespace
 
 class InPlaceSaveTest : public QObject {

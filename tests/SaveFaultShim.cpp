@@ -5,7 +5,12 @@
 //   SAVE_FAULT       "kill": the process is killed (SIGKILL) once that many bytes reached
 //                    the file; "enospc": the write that crosses that point is cut there and
 //                    the next one fails with ENOSPC, as on a full disk; writes after it go
-//                    through again
+//                    through again; "full": the same, but every write after it fails too,
+//                    as on a disk that stays full (copies to the file from another included)
+//   SAVE_FAULT_IN    "copy": the writes watched are those to an unfinished copy the save
+//                    makes (a name holding ".velantoris-save."), not to SAVE_FAULT_FILE
+//   SAVE_NO_KERNEL_COPY  set: the kernel's copy from file to file is refused (EXDEV), as
+//                    between two file systems, so that a copy is written byte for byte
 //   SAVE_FAULT_SWAP  a path: at the first open of SAVE_FAULT_FILE for writing, a symbolic
 //                    link to it takes the file's place first, as another user racing the save
 //                    would put it there
@@ -32,8 +37,29 @@ const char *setting(const char *name)
     return value && *value ? value : nullptr;
 }
 
+bool staysFull()
+{
+    const char *fault = setting("SAVE_FAULT");
+    return fault && std::strcmp(fault, "full") == 0;
+}
+
+// Whether fd is an unfinished copy of a save.
+bool isUnfinishedCopy(int fd)
+{
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return false;
+    path[n] = '\0';
+    return std::strstr(path, ".velantoris-save.") != nullptr;
+}
+
 bool isWatched(int fd)
 {
+    const char *in = setting("SAVE_FAULT_IN");
+    if (in && std::strcmp(in, "copy") == 0)
+        return setting("SAVE_FAULT") && !faulted && isUnfinishedCopy(fd);
     const char *file = setting("SAVE_FAULT_FILE");
     struct stat opened, named;
     return file && setting("SAVE_FAULT") && !faulted && ::fstat(fd, &opened) == 0 && ::stat(file, &named) == 0
@@ -57,7 +83,7 @@ ssize_t faultedWrite(int fd, size_t size, Write write)
         return write(size);
     if (failNext) {
         failNext = false;
-        faulted = true;
+        faulted = !staysFull();
         errno = ENOSPC;
         return -1;
     }
@@ -79,7 +105,8 @@ ssize_t faultedWrite(int fd, size_t size, Write write)
         failNext = true;
         return n;
     }
-    faulted = true;
+    faulted = !staysFull();
+    failNext = staysFull();
     errno = ENOSPC;
     return -1;
 }
@@ -121,6 +148,16 @@ ssize_t write(int fd, const void *p, size_t size)
 {
     static const auto next = real<ssize_t (*)(int, const void *, size_t)>("write");
     return faultedWrite(fd, size, [&](size_t n) { return next(fd, p, n); });
+}
+
+ssize_t copy_file_range(int in, loff_t *inOffset, int out, loff_t *outOffset, size_t size, unsigned flags)
+{
+    static const auto next = real<ssize_t (*)(int, loff_t *, int, loff_t *, size_t, unsigned)>("copy_file_range");
+    if (setting("SAVE_NO_KERNEL_COPY")) {
+        errno = EXDEV;
+        return -1;
+    }
+    return faultedWrite(out, size, [&](size_t n) { return next(in, inOffset, out, outOffset, n, flags); });
 }
 
 int open(const char *path, int flags, ...)

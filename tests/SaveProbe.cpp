@@ -2,7 +2,8 @@
 // that need the save to be another user's, or to be caught in the middle.
 //   SaveProbe PATH SIZE [document] [in-place] [stop-at-first-write] [read-first]
 // writes SIZE bytes of text over PATH and prints the write's error code (0 when it
-// succeeded). document: saved as the application saves a document, which a folder that
+// succeeded), and "kept PATH" after it where a failed save left the file torn and PATH holds
+// its old text whole. document: saved as the application saves a document, which a folder that
 // refuses the temporary copy has written over itself. in-place: the same, and root's pass
 // over permissions is given up, so that a read-only folder refuses it as it refuses an
 // ordinary user. stop-at-first-write: the process stops as it is about to write the first
@@ -104,5 +105,8 @@ int main(int argc, char **argv)
         return 3;
     file.WriteAll(data, document || inPlace);
     std::printf("%d\n", file.LastErrorCode);
+    // A save that left the file torn says where the old text is whole.
+    if (!file.KeptCopyPath().isEmpty())
+        std::printf("kept %s\n", QFile::encodeName(file.KeptCopyPath()).constData());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 namespace SaveProbeRun {
@@ -40,6 +42,31 @@ inline QStringList sorted(QStringList names)
 inline QStringList entriesOf(const QString &folder)
 {
     return sorted(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+// The whole backup copies made of a file while it was named name, in folder:
+// ".NAME.velantoris-backup.DEVICE-INODE." and six letters.
+inline QStringList backupsIn(const QString &folder, const QString &name)
+{
+    const QRegularExpression form(QStringLiteral("^\\.") + QRegularExpression::escape(name)
+                                  + QStringLiteral("\\.velantoris-backup\\.[0-9a-f]+-[0-9a-f]+\\.[A-Za-z]{6}$"));
+    QStringList found;
+    for (const QString &entry : entriesOf(folder)) {
+        if (form.match(entry).hasMatch())
+            found << folder + u'/' + entry;
+    }
+    return found;
+}
+
+// Everything in folder that a save makes for a while: whole and unfinished copies.
+inline QStringList saveCopiesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &entry : entriesOf(folder)) {
+        if (entry.contains(QStringLiteral(".velantoris-backup.")) || entry.contains(QStringLiteral(".velantoris-save.")))
+            found << folder + u'/' + entry;
+    }
+    return found;
 }
 
 // Makes the folder the owner's, with the way through it open to everybody (0711): another
@@ -159,6 +186,35 @@ inline QByteArray aclOf(const QString &path)
     QByteArray said;
     run(QStringLiteral("getfacl"), {QStringLiteral("--omit-header"), QStringLiteral("--absolute-names"), path}, &said);
     return said;
+}
+
+// The free space of the file system at folder that a user may take, in bytes, once what
+// was written is on the disk.
+inline qint64 freeSpaceOf(const QString &folder)
+{
+    struct statvfs fs;
+    if (!run(QStringLiteral("sync"), {QStringLiteral("-f"), folder})
+        || ::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
+// Fills the file system at folder, with a file "filler" of root's, until about `bytes` are
+// free.
+inline bool leaveFree(const QString &folder, qint64 bytes)
+{
+    const qint64 take = freeSpaceOf(folder) - bytes;
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (take < 0 || !filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray chunk(1024 * 1024, 'f');
+    for (qint64 done = 0; done < take; done += chunk.size()) {
+        const QByteArray part = chunk.left(qsizetype(std::min<qint64>(chunk.size(), take - done)));
+        if (filler.write(part) != part.size())
+            return false;
+    }
+    filler.close();
+    return run(QStringLiteral("sync"), {QStringLiteral("-f"), folder});
 }
 
 // An image file loop-mounted at a mount point while the object lives (with mount's options,
