@@ -34,3 +34,7 @@ add_dependencies(InPlaceSaveTest SaveProbe SaveFaultShim)
 # place after, or (the same library) as the save opens it.
 velantoris_add_test(SaveTargetTest SOURCES SaveTargetTest.cpp)
 add_dependencies(SaveTargetTest SaveProbe SaveFaultShim)
+# Saves over the file itself on a disk short of room: the free space as it was, and the copy
+# named where the old text could not be put back.
+velantoris_add_test(SaveRoomTest SOURCES SaveRoomTest.cpp)
+add_dependencies(SaveRoomTest SaveProbe SaveFaultShim)
