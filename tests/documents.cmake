@@ -38,3 +38,7 @@ add_dependencies(SaveTargetTest SaveProbe SaveFaultShim)
 # named where the old text could not be put back.
 velantoris_add_test(SaveRoomTest SOURCES SaveRoomTest.cpp)
 add_dependencies(SaveRoomTest SaveProbe SaveFaultShim)
+# Which copies a save removes: unfinished ones of its file, whole ones of its file under any
+# of its names, never another file's.
+velantoris_add_test(SaveCopiesTest SOURCES SaveCopiesTest.cpp)
+add_dependencies(SaveCopiesTest SaveProbe SaveFaultShim)

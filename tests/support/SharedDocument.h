@@ -1,8 +1,8 @@
 #pragma once
 // A document of another user's (nobody:nogroup, 0640) in a folder of their group's
 // (root:nogroup, setgid, group-writable) below a base folder, with a second hard link
-// beside it, or in a folder that refuses new files (0755): the documents a save writes over
-// themselves. Root only, as the tests that make it.
+// beside it, or in a folder that refuses new files (0755), with or without one: the
+// documents a save writes over themselves. Root only, as the tests that make it.
 #include "support/SaveProbeRun.h"
 
 namespace SaveProbeRun {
@@ -15,12 +15,12 @@ struct SharedDocument {
 
     // false when a step failed (the test's log says which).
     bool make(const QString &base, const QByteArray &old, bool readOnlyFolder,
-              const QString &name = QStringLiteral("doc.txt"))
+              const QString &name = QStringLiteral("doc.txt"), bool linked = true)
     {
         folder = base + QStringLiteral("/shared");
         path = folder + u'/' + name;
         text = old;
-        link = readOnlyFolder ? QString() : folder + QStringLiteral("/link-") + name;
+        link = linked ? folder + QStringLiteral("/link-") + name : QString();
         if (!QDir().mkpath(folder) || !writeFile(path, old)
             || !run(QStringLiteral("chown"), {QStringLiteral("nobody:nogroup"), path})
             || !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup)
