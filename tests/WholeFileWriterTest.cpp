@@ -5,6 +5,7 @@
 // said done outlives a power cut, and so does the copy of the old text that a save over
 // itself makes before its first write; where locks are not supported, a save leaves no
 // copy behind.
+#include "support/FilePermissions.h"
 #include "support/SaveProbeRun.h"
 
 #include <QDir>
@@ -294,14 +295,18 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(state));
         const QByteArray old = QByteArray("the old text\n").repeated(3000);
         QVERIFY(writeFile(target, old));
-        if (readOnlyFolder)
+        if (readOnlyFolder) {
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                                       | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                                       | QFileDevice::ExeOther));
-        else
+            FilePermissionsApply permissions;
+            if (!FilePermissionsApply::hold(folder))
+                QSKIP("File permissions do not hold for this user: nothing refuses the temporary copy.");
+        } else {
             QCOMPARE(::link(QFile::encodeName(target).constData(),
                             QFile::encodeName(folder + QStringLiteral("/doc-link.txt")).constData()),
                      0);
+        }
         // What was there before the save is on the disk.
         QVERIFY(run(QStringLiteral("sync"), {QStringLiteral("-f"), image.mountPoint()}));
 
