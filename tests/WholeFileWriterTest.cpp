@@ -2,8 +2,10 @@
 // save in place on a file system that cannot reserve room refuses, before any byte is
 // changed, a text that fits only in root's reserve; another user's file keeps its owner,
 // group, hard links, ACL and extended attributes, and takes none from its folder; a save
-// said done outlives a power cut; where locks are not supported, a save leaves no copy
-// behind.
+// said done outlives a power cut, and so does the copy of the old text that a save over
+// itself makes before its first write; where locks are not supported, a save leaves no
+// copy behind.
+#include "support/FilePermissions.h"
 #include "support/SaveProbeRun.h"
 
 #include <QDir>
@@ -56,6 +58,18 @@ QByteArray xattrOf(const QString &path, const char *name)
     char value[256];
     const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
     return n < 0 ? QByteArray("<none>") : QByteArray(value, n);
+}
+
+// The content of each backup copy in folder, told by its name only loosely (hidden, with
+// ".velantoris-backup." in it): what follows the mark is not this test's concern.
+QList<QByteArray> backupCopiesIn(const QString &folder)
+{
+    QList<QByteArray> found;
+    for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.startsWith(u'.') && entry.contains(QStringLiteral(".velantoris-backup.")))
+            found << contents(folder + u'/' + entry);
+    }
+    return found;
 }
 } // namespace
 
@@ -243,6 +257,87 @@ private Q_SLOTS:
         LoopMount after(cut, dir.filePath(QStringLiteral("after")), QStringLiteral("loop,ro"));
         QVERIFY(after.mounted());
         QCOMPARE(contents(after.mountPoint() + QStringLiteral("/documents/doc.txt")), probeText(3000));
+    }
+
+    // A document written over itself (a second hard link; or a folder that refuses new
+    // files, the copy then under the home, here on the same file system) has the copy of
+    // its old text on the disk before the first byte of the new one is written: the disk
+    // as a power cut at that write leaves it holds the copy, whole. That disk is the image
+    // copied while the save is stopped there, at once and with no sync, so that only what
+    // the save synced is on it (the system writes back by itself only what has waited for
+    // half a minute); ext4's journal is then replayed, as the next mount would.
+    void aSaveOverItselfHasTheOldTextOnTheDiskBeforeItsFirstWrite_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("readOnlyFolder");
+        const QString ext2 = QStringLiteral("ext2");
+        const QString ext4 = QStringLiteral("ext4");
+        QTest::newRow("ext2, a second hard link") << ext2 << false;
+        QTest::newRow("ext4, a second hard link") << ext4 << false;
+        QTest::newRow("ext2, a read-only folder") << ext2 << true;
+        QTest::newRow("ext4, a read-only folder") << ext4 << true;
+    }
+    void aSaveOverItselfHasTheOldTextOnTheDiskBeforeItsFirstWrite()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, readOnlyFolder);
+        if (::geteuid() != 0)
+            QSKIP("Mounting a file system image needs root.");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FileSystemImage image(dir.path(), kind, 8 * 1024 * 1024);
+        if (!image.mounted())
+            QSKIP("The file system image could not be made or mounted (no loop device, no mkfs?).");
+        const QString folder = image.mountPoint() + QStringLiteral("/documents");
+        const QString target = folder + QStringLiteral("/doc.txt");
+        const QString state = image.mountPoint() + QStringLiteral("/state");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QDir().mkdir(state));
+        const QByteArray old = QByteArray("the old text\n").repeated(3000);
+        QVERIFY(writeFile(target, old));
+        if (readOnlyFolder) {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                      | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther));
+            FilePermissionsApply permissions;
+            if (!FilePermissionsApply::hold(folder))
+                QSKIP("File permissions do not hold for this user: nothing refuses the temporary copy.");
+        } else {
+            QCOMPARE(::link(QFile::encodeName(target).constData(),
+                            QFile::encodeName(folder + QStringLiteral("/doc-link.txt")).constData()),
+                     0);
+        }
+        // What was there before the save is on the disk.
+        QVERIFY(run(QStringLiteral("sync"), {QStringLiteral("-f"), image.mountPoint()}));
+
+        // The probe stops at the first write of the new text's size: one of the old text's
+        // size would stop it at the copy instead.
+        const qsizetype newSize = old.size() + 4000;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+        QProcess probe;
+        const auto killed = qScopeGuard([&probe] { killProbe(probe); });
+        startProbe(probe,
+                   {target, QString::number(newSize),
+                    readOnlyFolder ? QStringLiteral("in-place") : QStringLiteral("document"),
+                    QStringLiteral("stop-at-first-write")},
+                   QString(), QString(), environment);
+        QVERIFY2(stoppedAtFirstWrite(probe), "the save did not reach its first write");
+        const QString cut = dir.filePath(QStringLiteral("cut.img"));
+        QVERIFY(QFile::copy(image.image(), cut));
+        const QString copies = readOnlyFolder ? state + QStringLiteral("/velantoris/backups") + folder : folder;
+        const QList<QByteArray> made = backupCopiesIn(copies);
+        killProbe(probe);
+        if (kind == QStringLiteral("ext4"))
+            QVERIFY(run(QStringLiteral("e2fsck"), {QStringLiteral("-E"), QStringLiteral("journal_only"),
+                                                   QStringLiteral("-y"), cut}));
+        LoopMount after(cut, dir.filePath(QStringLiteral("after")), QStringLiteral("loop,ro"));
+        QVERIFY(after.mounted());
+        const QList<QByteArray> kept = backupCopiesIn(after.mountPoint() + copies.mid(image.mountPoint().size()));
+        qInfo("copies of the old text: %lld made, %lld on the disk, %lld of them whole", qlonglong(made.size()),
+              qlonglong(kept.size()), qlonglong(kept.count(old)));
+        QVERIFY2(made.contains(old), "the save made no copy of the old text");
+        QVERIFY2(kept.contains(old), "no whole copy of the old text is on the disk");
     }
 
     // Where a copy cannot be locked (flock fails with ENOLCK, as on a network home without
