@@ -43,6 +43,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -363,6 +367,57 @@ void measurePreferencesDialog()
 
 // A number as long as a line edit holds (32,767 digits), pasted into the volume box: the
 // field checks it and shows the bound message, answered at once here.
+// The peak memory of a save of 100 MB in a process of its own (SaveProbe, which holds the new
+// text): written over itself (a second hard link: its old text copied to the disk first,
+// file to file) against replacing the file (the new text written to a new file beside it).
+void measureSaveMemory(const QTemporaryDir &dir)
+{
+    constexpr qint64 size = 100 * 1000 * 1000;
+    const auto peakMB = [&](const QString &path) {
+        {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            const QByteArray line("the old text\n");
+            const QByteArray block = line.repeated(1024 * 1024 / line.size());
+            while (f.size() < size)
+                f.write(block);
+        }
+        const QByteArray probe = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/SaveProbe"));
+        const QByteArray target = QFile::encodeName(path);
+        const QByteArray bytes = QByteArray::number(size);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::execl(probe.constData(), "SaveProbe", target.constData(), bytes.constData(), "document", nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return -1.0;
+        QFile::remove(path);
+        return usage.ru_maxrss / 1024.0;
+    };
+    const QString linked = dir.filePath(QStringLiteral("hundred-megabytes-linked.txt"));
+    const double copyRoad = peakMB(dir.filePath(QStringLiteral("hundred-megabytes.txt")));
+    // A second hard link makes the save write the file over itself.
+    const auto linkedPeak = [&] {
+        const QString second = linked + QStringLiteral(".second");
+        {
+            QFile f(linked);
+            f.open(QIODevice::WriteOnly);
+        }
+        QFile::remove(second);
+        ::link(QFile::encodeName(linked).constData(), QFile::encodeName(second).constData());
+        const double peak = peakMB(linked);
+        QFile::remove(second);
+        return peak;
+    };
+    std::printf("peak memory of a 100 MB save, its process: written over itself %.0f MB, replacing the file %.0f MB\n",
+                linkedPeak(), copyRoad);
+}
+
 void measurePastedNumber()
 {
     QLineEdit *field = MW()->CombiEditNumStd1()->EditNumC()->EF();
@@ -418,5 +473,6 @@ int main(int argc, char **argv)
     measurePrinting(dir);
     measureSplash();
     measurePastedNumber();
+    measureSaveMemory(dir);
     return 0;
 }

@@ -97,7 +97,9 @@ int main(int argc, char **argv)
         if (!std::fgets(line, sizeof line, stdin))
             return 5;
     }
-    const QByteArray data = QByteArray("the new text\n").repeated(std::atoi(argv[2]) / 13 + 1).left(std::atoi(argv[2]));
+    // Cut in place: a second copy would double what the save's memory is measured against.
+    QByteArray data = QByteArray("the new text\n").repeated(std::atoi(argv[2]) / 13 + 1);
+    data.truncate(std::atoi(argv[2]));
     std::optional<FilePermissionsApply> permissions;
     if (inPlace)
         permissions.emplace();
