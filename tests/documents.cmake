@@ -42,3 +42,6 @@ add_dependencies(SaveRoomTest SaveProbe SaveFaultShim)
 # of its names, never another file's.
 velantoris_add_test(SaveCopiesTest SOURCES SaveCopiesTest.cpp)
 add_dependencies(SaveCopiesTest SaveProbe SaveFaultShim)
+# A save that fails part-way and cannot put the old text back names the copy that holds it.
+velantoris_add_test(TornSaveTest SOURCES TornSaveTest.cpp ENV "LD_PRELOAD=$<TARGET_FILE:SaveFaultShim>")
+add_dependencies(TornSaveTest SaveFaultShim)
