@@ -15,10 +15,6 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
-QByteArray oldText(qsizetype size)
-{
-    return QByteArray("the old text\n").repeated(size / 13 + 1).left(size);
-}
 
 } // namespace
 
@@ -80,15 +76,9 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         QVERIFY(letOthersThrough(dir.path()));
         std::optional<FileSystemImage> image;
-        QString base = dir.filePath(QStringLiteral("plain"));
-        if (kind.isEmpty()) {
-            QVERIFY(QDir().mkdir(base));
-        } else {
-            image.emplace(dir.path(), kind, 48 * 1024 * 1024, mkfsOptions);
-            if (!image->mounted())
-                QSKIP("The file system image could not be made or mounted (no loop device, no mkfs?).");
-            base = image->mountPoint();
-        }
+        const QString base = folderOfKind(dir.path(), kind, mkfsOptions, image);
+        if (base.isEmpty())
+            QSKIP("The file system image could not be made or mounted (no loop device, no mkfs?).");
         // A folder of the group's, where the document's owner saves it: one whose folder
         // refuses new files, or one with a second name.
         const QString folder = base + QStringLiteral("/shared");

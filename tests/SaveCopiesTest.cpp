@@ -9,11 +9,6 @@
 using namespace SaveProbeRun;
 
 namespace {
-QByteArray oldText(qsizetype size)
-{
-    return QByteArray("the old text\n").repeated(size / 13 + 1).left(size);
-}
-
 // Two names that share their first 235 bytes, longer than a copy's name leaves room for.
 const QString kLongName = QString(235, u'd') + QStringLiteral("-first.txt");
 const QString kLongOther = QString(235, u'd') + QStringLiteral("-other.txt");
@@ -82,15 +77,9 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         QVERIFY(letOthersThrough(dir.path()));
         std::optional<FileSystemImage> image;
-        QString base = dir.filePath(QStringLiteral("plain"));
-        if (kind.isEmpty()) {
-            QVERIFY(QDir().mkdir(base));
-        } else {
-            image.emplace(dir.path(), kind, 48 * 1024 * 1024, mkfsOptions);
-            if (!image->mounted())
-                QSKIP("The file system image could not be made or mounted (no loop device, no mkfs?).");
-            base = image->mountPoint();
-        }
+        const QString base = folderOfKind(dir.path(), kind, mkfsOptions, image);
+        if (base.isEmpty())
+            QSKIP("The file system image could not be made or mounted (no loop device, no mkfs?).");
         SharedDocument doc;
         QVERIFY(doc.make(base, oldText(oldSize), readOnlyFolder, name));
         SharedDocument other;

@@ -10,11 +10,6 @@
 using namespace SaveProbeRun;
 
 namespace {
-QByteArray oldText(qsizetype size)
-{
-    return QByteArray("the old text\n").repeated(size / 13 + 1).left(size);
-}
-
 // What a refused save may cost: a few blocks of the file system's own.
 constexpr qint64 kFewBlocks = 256 * 1024;
 } // namespace

@@ -141,6 +141,12 @@ inline QByteArray resultOf(QProcess &probe)
     return probe.readAllStandardOutput().trimmed();
 }
 
+// A document's old text of a size, told apart from probeText's.
+inline QByteArray oldText(qsizetype size)
+{
+    return QByteArray("the old text\n").repeated(size / 13 + 1).left(size);
+}
+
 // Runs one save to its end: the error code it printed, or what resultOf says instead.
 inline QByteArray probeResult(const QStringList &arguments, const QString &user = QString(),
                               const QString &group = QStringLiteral("nogroup"),
@@ -279,5 +285,18 @@ public:
     {
     }
 };
+
+// The folder a test saves in: a file system image of that kind, 48 MB, made in folder and
+// mounted in *image, or, for no kind, a plain folder in folder. Empty when it cannot be made.
+inline QString folderOfKind(const QString &folder, const QString &kind, const QStringList &mkfsOptions,
+                            std::optional<FileSystemImage> &image)
+{
+    if (kind.isEmpty()) {
+        const QString plain = folder + QStringLiteral("/plain");
+        return QDir().mkdir(plain) ? plain : QString();
+    }
+    image.emplace(folder, kind, 48 * 1024 * 1024, mkfsOptions);
+    return image->mounted() ? image->mountPoint() : QString();
+}
 
 } // namespace SaveProbeRun
