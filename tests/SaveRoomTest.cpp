@@ -97,6 +97,8 @@ private Q_SLOTS:
         if (noKernelCopy)
             environment.insert(QStringLiteral("SAVE_NO_KERNEL_COPY"), QStringLiteral("1"));
         const qint64 freeBefore = freeSpaceOf(image.mountPoint());
+        const std::optional<struct stat> before = statOf(doc.path);
+        QVERIFY(before);
         const QStringList arguments{doc.path, QString::number(newSize), QStringLiteral("document")};
         const QList<QByteArray> lines = probeResult(arguments, user, QStringLiteral("nogroup"), environment).split('\n');
         const qint64 freeAfter = freeSpaceOf(image.mountPoint());
@@ -114,6 +116,11 @@ private Q_SLOTS:
         } else if (said == "103") {
             QCOMPARE(found, doc.text);
             QCOMPARE(left, QStringList());
+            // Untouched: not even stamped as changed.
+            const std::optional<struct stat> after = statOf(doc.path);
+            QVERIFY(after);
+            QCOMPARE(after->st_mtim.tv_sec, before->st_mtim.tv_sec);
+            QCOMPARE(after->st_mtim.tv_nsec, before->st_mtim.tv_nsec);
             QVERIFY2(freeBefore - freeAfter <= kFewBlocks,
                      qPrintable(QStringLiteral("%1 KiB of free space gone").arg((freeBefore - freeAfter) / 1024)));
         } else {

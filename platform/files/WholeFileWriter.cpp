@@ -114,6 +114,24 @@ bool takeRoom(int fd, const QByteArray &data, off_t oldSize)
            && (size <= oldSize || writeAt(fd, data.constData() + oldSize, size - oldSize, oldSize));
 }
 
+// After a refusal for room, gives back what takeRoom took past the old end of the open file
+// (st: its status before), and leaves its size as it was: true when it is. Cutting the file
+// back stamps it as changed, so its old modification time is given back too, where the saver
+// may set it (its owner, root); a refusal that took nothing leaves the file untouched.
+bool giveRoomBack(int fd, const struct stat &st)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if (now.st_size == st.st_size && now.st_blocks <= st.st_blocks)
+        return true;
+    if (::ftruncate(fd, st.st_size) != 0 || ::fstat(fd, &now) != 0 || now.st_size != st.st_size)
+        return false;
+    const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    [[maybe_unused]] const int kept = ::futimens(fd, times);
+    return true;
+}
+
 // Gives the open copy every extended attribute of the open file from (its ACL among them,
 // as system.posix_acl_access), read through its descriptor. False when one cannot be read
 // or given; a file system without extended attributes has none to give.
@@ -223,8 +241,7 @@ int writeInPlace(const QByteArray &target, const struct stat &checked, const QBy
     // changed, and what was taken past its end is given back.
     if (!takeRoom(fd, data, st.st_size)) {
         error = errno;
-        struct stat now;
-        whole = ::ftruncate(fd, st.st_size) == 0 && ::fstat(fd, &now) == 0 && now.st_size == st.st_size;
+        whole = giveRoomBack(fd, st);
     } else if (!writeWhole(fd, data) || ::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0) {
         error = errno ? errno : EIO;
         whole = false;
