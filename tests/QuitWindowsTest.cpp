@@ -1,9 +1,10 @@
 // Quitting while work of the application still runs on other threads: the query of a print
 // server that never answers, and the signature check of an update of 1 GiB. The windows go
 // at once on the quit, as its main loop ends and before the application waits for that
-// work; the process then ends within a bounded time. Each run is a child process of this
-// program (the print library reads the server's address once per process), which reports
-// when each window was hidden, counted from the quit, and when its main loop ended.
+// work; the process then ends within a second, the check stopped and nothing of the update
+// left. Each run is a child process of this program (the print library reads the server's
+// address once per process), which reports when each window was hidden, counted from the
+// quit, and when its main loop ended.
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/StartUp.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -37,9 +39,12 @@ namespace {
 // The windows go at once on a quit: later than this counts when it comes back, at most of
 // the quits of a case.
 constexpr qint64 kHiddenBoundMs = 200;
-constexpr int kRuns = 3;
-// After the quit the process may still wait for its threads, but not for long.
-constexpr int kEndBoundMs = 10000;
+// After the quit the process ends within this: more than one run in twenty over it fails
+// (one run on a busy machine may be held up by anything; a wait for the check holds up
+// every run).
+constexpr qint64 kQuitBoundMs = 1000;
+// A run still there this long after its quit hangs.
+constexpr int kHangMs = 10000;
 constexpr qint64 kUpdateBytes = qint64(1024) * 1024 * 1024;
 // The processor time the signature check has had at the quit: a part of the whole check,
 // which takes seconds for 1 GiB.
@@ -167,8 +172,9 @@ private:
     SilentLocalServer silent;
 
     // Starts the child, quits it and checks how it ended; adds when its windows were all
-    // hidden, in ms after the quit.
-    void quitOnce(const QString &mode, const QProcessEnvironment &env, const QString &bundle, QList<qint64> &latest)
+    // hidden, and when the process was gone, in ms after the quit.
+    void quitOnce(const QString &mode, const QProcessEnvironment &env, const QString &bundle, QList<qint64> &latest,
+                  QList<qint64> &ends)
     {
         QProcess process;
         process.setProcessEnvironment(env);
@@ -205,7 +211,7 @@ private:
         const bool ended = QTest::qWaitFor(
             [&] {
                 return process.state() == QProcess::NotRunning
-                    || (sinceQuit.isValid() && sinceQuit.elapsed() > kEndBoundMs);
+                    || (sinceQuit.isValid() && sinceQuit.elapsed() > kHangMs);
             },
             120000);
         const qint64 endMs = sinceQuit.isValid() ? sinceQuit.elapsed() : -1;
@@ -215,7 +221,7 @@ private:
         }
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
         QVERIFY2(ended && sinceQuit.isValid(), qPrintable(QStringLiteral("the application did not quit; its log:\n") + err));
-        QVERIFY2(endMs <= kEndBoundMs, qPrintable(QStringLiteral("still running %1 ms after the quit").arg(endMs)));
+        QVERIFY2(endMs <= kHangMs, qPrintable(QStringLiteral("still running %1 ms after the quit").arg(endMs)));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
 
@@ -231,6 +237,7 @@ private:
         QVERIFY(loopEnded);
         QVERIFY2(hiddenAfterTheLoop.isEmpty(), qPrintable(hiddenAfterTheLoop.join(u' ')));
         latest.append(hiddenAll);
+        ends.append(endMs);
     }
 
 private Q_SLOTS:
@@ -239,17 +246,24 @@ private Q_SLOTS:
     void windowsGoAtOnce_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("a print server that never answers") << "print";
-        QTest::newRow("the signature check of a 1 GiB update") << "update";
+        QTest::addColumn<int>("runs");
+        QTest::newRow("a print server that never answers") << "print" << 20;
+        // Each run downloads the update again: seconds a run.
+        QTest::newRow("the signature check of a 1 GiB update") << "update" << 10;
     }
 
     void windowsGoAtOnce()
     {
         QFETCH(QString, mode);
+        QFETCH(int, runs);
         const QString none = silent.absentServerName();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), mode == u"print" ? silent.fullServerName() : none);
         env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + none);
+        // Where the update is downloaded to, and where nothing of it may stay.
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
 
         // The update: all of it the same byte, with a signature that is well formed but not
         // the update's, so that the check reads the whole file and nothing is ever saved.
@@ -281,11 +295,25 @@ private Q_SLOTS:
         }
 
         QList<qint64> latest;
-        for (int run = 0; run < kRuns; ++run) {
-            quitOnce(mode, env, bundle.path(), latest);
+        QList<qint64> ends;
+        for (int run = 0; run < runs; ++run) {
+            quitOnce(mode, env, bundle.path(), latest, ends);
             if (QTest::currentTestFailed())
                 return;
+            // The downloads' folder in the cache (beside the caches of Qt's and the system's
+            // libraries) is left empty.
+            QDirIterator left(cache.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (left.hasNext()) {
+                const QString file = left.next();
+                QVERIFY2(!file.contains(QLatin1String("/Updates/")), qPrintable(file + QStringLiteral(" was left")));
+            }
         }
+        qInfo("the process gone after %s ms", qPrintable(RepeatedStall::list(ends)));
+        QVERIFY2(!RepeatedStall::overTooOften(ends, kQuitBoundMs),
+                 qPrintable(QStringLiteral("%1 of %2 runs over %3 ms")
+                                .arg(RepeatedStall::countOver(ends, kQuitBoundMs))
+                                .arg(ends.size())
+                                .arg(kQuitBoundMs)));
         // A wait before the windows go would come back at every quit; a pause of the
         // machine at one quit does not count.
         qInfo("all windows hidden after %s ms", qPrintable(RepeatedStall::list(latest)));
