@@ -57,6 +57,12 @@ SparkleUpdater::~SparkleUpdater()
     // The transfer and the windows go first: none may report into a half-destroyed updater.
     delete m_fetch.data();
     delete m_window.data();
+    abandonWork();
+}
+
+void SparkleUpdater::abandonWork()
+{
+    delete m_fetch.data();
     cancelFileWork();
     // The file work ends soon once cancelled (a copy or a signature check stops at its next
     // block): nothing of the framework may still run once it is unloaded.

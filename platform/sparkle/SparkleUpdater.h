@@ -47,6 +47,7 @@ public:
 
     void checkForUpdates() override;
     void checkForUpdateInformation() override;
+    void abandonWork() override;
 
 private:
     void startCheck(bool interactive);
