@@ -6,32 +6,24 @@
 // address once per process), which reports when each window was hidden, counted from the
 // quit, and when its main loop ended.
 #include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "app/StartUp.h"
-#include "platform/network/NetworkInterfaces.h"
 #include "platform/system/DetachedWork.h"
 #include "platform/updater/SUUpdaterMBS.h"
-#include "support/AppcastServer.h"
+#include "support/BigUpdate.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/RepeatedStall.h"
 #include "support/SilentLocalServer.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
-#include <QSettings>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
-#include <time.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -46,31 +38,11 @@ constexpr qint64 kQuitBoundMs = 1000;
 // A run still there this long after its quit hangs.
 constexpr int kHangMs = 10000;
 constexpr qint64 kUpdateBytes = qint64(1024) * 1024 * 1024;
-// The processor time the signature check has had at the quit: a part of the whole check,
-// which takes seconds for 1 GiB.
-constexpr qint64 kCheckingNs = 150 * 1000 * 1000;
-
-const QString Version = QStringLiteral("%1.%2.%3").arg(VELANTORIS_VERSION_MAJOR).arg(VELANTORIS_VERSION_MINOR).arg(VELANTORIS_VERSION_PATCH);
 
 void report(const QByteArray &line)
 {
     std::fputs((line + '\n').constData(), stdout);
     std::fflush(stdout);
-}
-
-qint64 processTimeNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-QDialog *visibleWindow(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == name && widget->isVisible())
-            return qobject_cast<QDialog *>(widget);
-    return nullptr;
 }
 
 // Reports each window hidden after the quit, with the time since the quit.
@@ -122,7 +94,6 @@ int child(int argc, char **argv, const QString &mode, const QString &bundle)
     app.Event_Open();
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QTimer poll;
     if (mode == u"print") {
         QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
             char line[16] = {};
@@ -134,28 +105,7 @@ int child(int argc, char **argv, const QString &mode, const QString &bundle)
         report("ready");
     } else {
         input.setEnabled(false);
-        NetworkInterfaces::setConnectedProvider([] { return true; });
-        MenuCheckUpdate()->trigger();
-        bool installing = false;
-        qint64 checkStartNs = -1;
-        QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-            if (QDialog *alert = visibleWindow(QStringLiteral("updateAlertWindow")); alert && !installing) {
-                installing = true;
-                QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("install")), Qt::LeftButton);
-            }
-            QDialog *download = visibleWindow(QStringLiteral("updateDownloadWindow"));
-            auto *detail = download ? download->findChild<QLabel *>(QStringLiteral("detail")) : nullptr;
-            if (checkStartNs < 0 && detail && detail->text().startsWith(QLatin1String("Checking")))
-                checkStartNs = processTimeNs();
-            // Quit once the check has been reading the update for a while: the processor
-            // time the process spends, nearly all of it the check's, says so on a busy
-            // machine as on an idle one.
-            if (checkStartNs >= 0 && processTimeNs() - checkStartNs > kCheckingNs) {
-                poll.stop();
-                quit();
-            }
-        });
-        poll.start(5);
+        whenCheckingTheUpdate(&app, quit);
     }
     const int code = app.exec();
     // What the application waits for as it ends comes after this.
@@ -265,39 +215,17 @@ private Q_SLOTS:
         QVERIFY(cache.isValid());
         env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
 
-        // The update: all of it the same byte, with a signature that is well formed but not
-        // the update's, so that the check reads the whole file and nothing is ever saved.
-        AppcastServer server;
-        QTemporaryDir bundle;
+        std::optional<BigUpdate> update;
         if (mode == u"update") {
-            QVERIFY(server.isListening());
-            server.serve("/Velantoris-99.0.tar.gz", {200, QByteArray(kUpdateBytes, 'v'), "application/gzip"});
-            const QByteArray signature = QByteArray(64, '\0').toBase64();
-            server.serve("/appcast.xml",
-                         {200, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                               "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
-                               "<channel><title>Velantoris</title><item><title>Velantoris 99.0</title>"
-                               "<sparkle:version>99.0.0.1</sparkle:version>"
-                               "<sparkle:shortVersionString>99.0</sparkle:shortVersionString><enclosure url=\""
-                                   + server.url("/Velantoris-99.0.tar.gz").toEncoded() + "\" length=\""
-                                   + QByteArray::number(kUpdateBytes) + "\" type=\"application/gzip\" sparkle:edSignature=\""
-                                   + signature + "\"/></item></channel></rss>\n"});
-            QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/Sparkle.framework",
-                                bundle.filePath("Sparkle.framework")));
-            QSettings info(bundle.filePath("Velantoris.info"), QSettings::IniFormat);
-            info.setValue("Bundle/Name", "Velantoris");
-            info.setValue("Bundle/Version", Version + QStringLiteral(".%1").arg(VELANTORIS_BUILD_NUMBER));
-            info.setValue("Bundle/ShortVersion", Version);
-            info.setValue("Update/FeedURL", server.url("/appcast.xml").toString());
-            // The public key of RFC 8032's first test vector: a key the check accepts, so that
-            // it goes on to read the update.
-            info.setValue("Update/PublicEDKey", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
+            update.emplace(kUpdateBytes);
+            QVERIFY(update->isReady());
         }
+        const QString bundle = update ? update->bundleFolder() : QString();
 
         QList<qint64> latest;
         QList<qint64> ends;
         for (int run = 0; run < runs; ++run) {
-            quitOnce(mode, env, bundle.path(), latest, ends);
+            quitOnce(mode, env, bundle, latest, ends);
             if (QTest::currentTestFailed())
                 return;
             // The downloads' folder in the cache (beside the caches of Qt's and the system's
