@@ -185,7 +185,11 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("status %1, exit code %2: ").arg(child.exitStatus()).arg(child.exitCode())
                                 + QString::fromLocal8Bit(errors)));
             QVERIFY2(errors.contains(kQtsMessage), errors.constData());
-            QVERIFY2(!output.contains(kCleanUpMark), output.right(2000).constData());
+            QByteArrayList cleanUp;
+            for (const QByteArray &line : output.split('\n'))
+                if (line.startsWith(kCleanUpMark))
+                    cleanUp.append(line);
+            QVERIFY2(cleanUp.isEmpty(), cleanUp.join("; ").constData());
 
             // What the application's end does for the user.
             if (mode == u"reading") {
