@@ -82,17 +82,20 @@ int child(int argc, char **argv, const QString &mode, qint64 displayServer, cons
     // down: at the display's loss one is always still on its way.
     QTimer volumes;
     int step = 0;
-    QObject::connect(&volumes, &QTimer::timeout, &app, [&step] {
+    const auto changeTheVolume = [&step] {
         const int percent = 10 + step++ % 30;
         say("volume " + QByteArray::number(percent) + '\n');
         SetSoundVolumeMBS(percent / 100.0);
-    });
+    };
+    QObject::connect(&volumes, &QTimer::timeout, &app, changeTheVolume);
     const auto loseTheDisplay = [&] {
         markTheExitTimeCleanUp(false);
         say(kLossMark);
         ::kill(pid_t(displayServer), SIGTERM);
-        if (mode == u"reading")
+        if (mode == u"reading") {
+            changeTheVolume();
             volumes.start(0);
+        }
     };
     if (mode == u"reading") {
         MW()->TA()->setPlainText(QString(QStringLiteral("The display goes in the middle of a reading. ")).repeated(20000));
