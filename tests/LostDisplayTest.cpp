@@ -15,7 +15,7 @@
 #include "app/MW.h"
 #include "app/StartUp.h"
 #include "platform/sound/SoundVolume.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/updater/SUUpdaterMBS.h"
 #include "support/BigUpdate.h"
 #include "support/MessageBoxRecorder.h"
@@ -105,7 +105,7 @@ int child(int argc, char **argv, const QString &mode, qint64 displayServer, cons
     } else {
         whenCheckingTheUpdate(&app, loseTheDisplay);
     }
-    return DetachedWork::returnFromMain(app.exec());
+    return ProcessEnd::endProcess(app.exec());
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // quit, and when its main loop ended.
 #include "app/App.h"
 #include "app/StartUp.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/updater/SUUpdaterMBS.h"
 #include "support/BigUpdate.h"
 #include "support/MessageBoxRecorder.h"
@@ -253,7 +253,7 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
         int one = 1;
-        return DetachedWork::returnFromMain(
+        return ProcessEnd::endProcess(
             child(one, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])));
     }
     QCoreApplication app(argc, argv);

@@ -1,8 +1,7 @@
 #include "platform/system/ProcessEnd.h"
 
-#include "platform/system/DetachedWork.h"
-
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -11,6 +10,12 @@ std::atomic<void (*)()> libraryExitSteps{nullptr};
 std::atomic<bool> ending{false};
 thread_local bool endingOnThisThread = false;
 } // namespace
+
+int ProcessEnd::endProcess(int exitCode)
+{
+    std::fflush(nullptr);
+    ::_exit(exitCode);
+}
 
 void ProcessEnd::setLibraryExitSteps(void (*steps)())
 {
@@ -30,5 +35,5 @@ extern "C" void exit(int status) noexcept
         if (void (*steps)() = libraryExitSteps.load())
             steps();
     }
-    DetachedWork::returnFromMain(status);
+    ProcessEnd::endProcess(status);
 }

@@ -18,6 +18,15 @@
 // engine), and so after their clean-up had begun.
 namespace ProcessEnd {
 
+// Ends the process with the exit code, the output flushed, without the exit-time clean-up.
+// main calls it once everything it made is gone; it never returns.
+//
+//     int main(int argc, char **argv)
+//     {
+//         return ProcessEnd::endProcess(runTheApplication(argc, argv));
+//     }
+[[noreturn]] int endProcess(int exitCode);
+
 // What a library's exit() does first, on the thread that called it; null for nothing. The
 // application object sets it as it starts and takes it back as it ends.
 void setLibraryExitSteps(void (*steps)());
