@@ -6,6 +6,8 @@
 #include "localisation/WTextSize.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/NestedWait.h"
+#include "platform/system/ProcessEnd.h"
+#include "platform/sound/SoundVolume.h"
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/print/PrintServerSnapshot.h"
 #include "update/SparkleModule.h"
@@ -40,14 +42,27 @@ App::App(int &argc, char **argv)
         for (QWidget *window : QApplication::topLevelWidgets())
             window->hide();
     });
+    ProcessEnd::setLibraryExitSteps(&App::EndWithoutDisplay);
 }
 
 App::~App()
 {
+    ProcessEnd::setLibraryExitSteps(nullptr);
     // The updater's windows must go while the application object is still whole.
     delete SparkleModule::Sparkle.data();
     // A document just printed may still be on its way to the print server: it is given a
     // moment, with the windows gone already.
+    PrintServerSnapshot::waitForJobs(QDeadlineTimer(3000));
+}
+
+void App::EndWithoutDisplay()
+{
+    // The updater belongs to the window's thread; a library that ends the process from
+    // another leaves it as it is.
+    const App *app = ::App();
+    if (app && QThread::currentThread() == app->thread() && SparkleModule::Sparkle)
+        SparkleModule::Sparkle->abandonWork();
+    FinishSettingSoundVolume();
     PrintServerSnapshot::waitForJobs(QDeadlineTimer(3000));
 }
 

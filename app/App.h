@@ -151,6 +151,13 @@ public:
     // Called once by the start-up routine right after the object is made; nothing to do.
     void Constructor();
 
+    // What the application object's end does for the user, as far as that needs no display:
+    // the update's transfer and file work stopped with nothing of the update left, the
+    // volume asked for last set, the documents on their way to the print server given their
+    // three seconds. For a process that a library ends while the application runs (Qt, when
+    // the display's server goes away), which then never comes to that end.
+    static void EndWithoutDisplay();
+
     // Asks the framework to quit with the given exit code once the event loop runs.
     void RequestQuit(int exitCode = 0);
     // A quit has been asked (or a close put off until a wait is over): what the start-up

@@ -5,8 +5,8 @@
 #include "app/MW.h"
 #include "app/MainMenuBar.h"
 #include "platform/speech/EspeakEngine.h"
-#include "platform/system/DetachedWork.h"
 #include "platform/system/FontConfigWarmUp.h"
+#include "platform/system/ProcessEnd.h"
 #include "update/SparkleModule.h"
 
 #include <QIcon>
@@ -78,7 +78,7 @@ int Main(int argc, char **argv)
     SetProcessPolicies();
     // The application is gone; a question to the print server, or a thread's own clean-up,
     // may still be under way inside a library.
-    return DetachedWork::returnFromMain(RunApplication(argc, argv));
+    return ProcessEnd::endProcess(RunApplication(argc, argv));
 }
 
 } // namespace Velantoris

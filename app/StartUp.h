@@ -14,6 +14,6 @@ void StartUpRoutine(App &app);
 
 // The whole process: framework, start-up routine, the application's Open event, the event
 // loop. Once the application is gone it ends the process with the exit status, without the
-// libraries' exit-time clean-up (DetachedWork::returnFromMain); it never returns.
+// libraries' exit-time clean-up (ProcessEnd::endProcess); it never returns.
 int Main(int argc, char **argv);
 } // namespace Velantoris

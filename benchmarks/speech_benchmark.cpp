@@ -28,7 +28,7 @@
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "platform/speech/SpeechPlayback.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -440,7 +440,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The quitting children end as the application's own main does.
     if (argc == 2 && (qstrcmp(argv[1], "--quit-reading") == 0 || qstrcmp(argv[1], "--quit-idle") == 0))
-        return DetachedWork::returnFromMain(quitChild(argc, argv, qstrcmp(argv[1], "--quit-reading") == 0));
+        return ProcessEnd::endProcess(quitChild(argc, argv, qstrcmp(argv[1], "--quit-reading") == 0));
     if (argc == 2 && qstrcmp(argv[1], "--first-read-child") == 0) {
         firstReadChild = true;
         int one = 1;

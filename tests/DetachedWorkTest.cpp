@@ -3,9 +3,10 @@
 // a printer query still connecting as the application quit used to abort the process
 // ("double free or corruption") when the print library's TLS set-up was torn down beneath
 // it, and the print library closes its encrypted connection in a thread-local destructor,
-// which can wait for a server that does not answer. Ended through returnFromMain, the
-// process ends with its exit code and all its output, without that clean-up.
+// which can wait for a server that does not answer. Ended through ProcessEnd::endProcess,
+// the process ends with its exit code and all its output, without that clean-up.
 #include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -70,7 +71,7 @@ int endWhileWorking()
         never.wait(lock, [] { return false; });
     });
     writeOutput();
-    return DetachedWork::returnFromMain(kExitCode);
+    return ProcessEnd::endProcess(kExitCode);
 }
 
 std::atomic<bool> workDone{false};
@@ -82,7 +83,7 @@ int endAfterWork()
     if (!waitFor(workDone))
         return 1;
     writeOutput();
-    return DetachedWork::returnFromMain(kExitCode);
+    return ProcessEnd::endProcess(kExitCode);
 }
 
 // A clean-up that the thread runs as it ends: it says that it began, takes its time, then
@@ -124,7 +125,7 @@ int endDuringTheThreadsCleanUp(const QByteArray &kind)
     if (!waitFor(threadCleanUpBegan))
         return 1;
     writeOutput();
-    return DetachedWork::returnFromMain(kExitCode);
+    return ProcessEnd::endProcess(kExitCode);
 }
 } // namespace
 

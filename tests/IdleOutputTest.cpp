@@ -10,7 +10,7 @@
 #include "app/MyNSSpeechSynthesizerMBS.h"
 #include "app/StartUp.h"
 #include "platform/sound/Sound.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/widgets/Canvas.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/MonitorRecorder.h"
@@ -106,7 +106,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // Ends as the application does, once everything made here is gone.
-    return DetachedWork::returnFromMain([&] {
+    return ProcessEnd::endProcess([&] {
         PrivateSoundServer server;
         if (!server.start()) {
             std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));

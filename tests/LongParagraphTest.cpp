@@ -5,7 +5,7 @@
 #include "app/MW.h"
 #include "app/StartUp.h"
 #include "platform/files/FolderItem.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/widgets/Canvas.h"
 #include "support/EventLoopStopMeter.h"
 #include "support/MessageBoxRecorder.h"
@@ -133,7 +133,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // Ends as the application does, once everything made here is gone.
-    return DetachedWork::returnFromMain([&] {
+    return ProcessEnd::endProcess([&] {
         // A sound server of the test's own: the readings disturb no test that listens to one.
         PrivateSoundServer server;
         if (!server.start()) {

@@ -5,7 +5,7 @@
 #include "platform/speech/EspeakEngine.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
 #include "platform/speech/SpeechAudioStream.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "support/MonitorRecorder.h"
 #include "support/RepeatedStall.h"
 #include "support/SilentLocalServer.h"
@@ -669,7 +669,7 @@ static int childMain(int argc, char **argv)
 int main(int argc, char **argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
-        return DetachedWork::returnFromMain(childMain(argc, argv));
+        return ProcessEnd::endProcess(childMain(argc, argv));
     QApplication app(argc, argv);
     NSSpeechSynthesizerMBSTest test;
     QTEST_SET_MAIN_SOURCE_PATH

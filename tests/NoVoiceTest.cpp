@@ -7,7 +7,7 @@
 #include "app/StartUp.h"
 #include "controls/CombiEditNumStd.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/ListBox.h"
 #include "support/MessageBoxRecorder.h"
@@ -78,7 +78,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // Ends as the application does, once everything made here is gone.
-    return DetachedWork::returnFromMain([&] {
+    return ProcessEnd::endProcess([&] {
         // The synthesizer reads its voices from an empty data folder: no voice installed.
         QTemporaryDir empty;
         NSSpeechSynthesizerMBS::setDataPathForTesting(empty.path());

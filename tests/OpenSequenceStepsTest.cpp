@@ -13,7 +13,7 @@
 #include "localisation/DivivBasic.h"
 #include "platform/network/NetworkInterfaces.h"
 #include "platform/speech/NSSpeechSynthesizerMBS.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/updater/SUUpdaterMBS.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/ListBox.h"
@@ -325,7 +325,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // Ends as the application does, once everything made here is gone.
-    return DetachedWork::returnFromMain([&] {
+    return ProcessEnd::endProcess([&] {
         // The synthesizer reads its voices from an empty data folder: no voice installed.
         QTemporaryDir empty;
         NSSpeechSynthesizerMBS::setDataPathForTesting(empty.path());

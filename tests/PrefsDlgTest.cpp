@@ -11,7 +11,7 @@
 #include "localisation/AutoLangModule.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/PrefsDlg.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/system/Exceptions.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/PopupMenu.h"
@@ -515,7 +515,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // Ends as the application does, once everything made here is gone.
-    return DetachedWork::returnFromMain([&] {
+    return ProcessEnd::endProcess([&] {
         Velantoris::App app(argc, argv);
         if (qEnvironmentVariableIsSet(kReportVariable))
             return reportStart();

@@ -17,7 +17,7 @@
 #include "platform/print/PrintJob.h"
 #include "platform/print/PrintServerSnapshot.h"
 #include "platform/print/PrinterDialogSeam.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/NamedDocument.h"
 #include "support/PrivatePrintServer.h"
@@ -357,7 +357,7 @@ int main(int argc, char **argv)
 {
     if (argc == 6 && qstrcmp(argv[1], "--child") == 0) {
         int one = 1;
-        return DetachedWork::returnFromMain(child(one, argv, QString::fromLocal8Bit(argv[2]),
+        return ProcessEnd::endProcess(child(one, argv, QString::fromLocal8Bit(argv[2]),
                                                   QString::fromLocal8Bit(argv[3]), qstrcmp(argv[4], "1") == 0,
                                                   pid_t(QByteArray(argv[5]).toInt())));
     }

@@ -16,7 +16,7 @@
 #include "platform/seams/MessageBoxSeam.h"
 #include "platform/print/PrinterDialogSeam.h"
 #include "platform/print/PrintServerSnapshot.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "support/EventLoopStopMeter.h"
 #include "support/NamedDocument.h"
 #include "support/PrivatePrintServer.h"
@@ -315,7 +315,7 @@ int main(int argc, char **argv)
 {
     if (argc == 5 && qstrcmp(argv[1], "--child") == 0) {
         int one = 1;
-        return DetachedWork::returnFromMain(child(one, argv, QString::fromLocal8Bit(argv[2]),
+        return ProcessEnd::endProcess(child(one, argv, QString::fromLocal8Bit(argv[2]),
                                                   QString::fromLocal8Bit(argv[3]), pid_t(QByteArray(argv[4]).toInt())));
     }
     QCoreApplication app(argc, argv);

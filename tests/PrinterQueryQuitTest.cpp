@@ -7,7 +7,7 @@
 // nothing may be reported either.
 #include "app/App.h"
 #include "app/StartUp.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SilentLocalServer.h"
 
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], "--child") == 0) {
         int one = 1;
-        return DetachedWork::returnFromMain(child(one, argv));
+        return ProcessEnd::endProcess(child(one, argv));
     }
     QCoreApplication app(argc, argv);
     PrinterQueryQuitTest tc;

@@ -7,7 +7,7 @@
 #include "app/StartUp.h"
 #include "localisation/DivivBasic.h"
 #include "platform/print/PrinterDialogSeam.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PdfText.h"
 #include "support/PreferencesFileLines.h"
@@ -410,7 +410,7 @@ int main(int argc, char **argv)
         return nextStart(one, argv, QString::fromLocal8Bit(argv[2]));
     }
     // Ends as the application does, once everything made here is gone.
-    return DetachedWork::returnFromMain([&] {
+    return ProcessEnd::endProcess([&] {
         Velantoris::App app(argc, argv);
         PrintingTest tc;
         QTEST_SET_MAIN_SOURCE_PATH

@@ -1,35 +1,29 @@
 // Quitting while work of the application still runs on other threads: the query of a print
 // server that never answers, and the signature check of an update of 1 GiB. The windows go
 // at once on the quit, as its main loop ends and before the application waits for that
-// work; the process then ends within a bounded time. Each run is a child process of this
-// program (the print library reads the server's address once per process), which reports
-// when each window was hidden, counted from the quit, and when its main loop ended.
+// work; the process then ends within a second, the check stopped and nothing of the update
+// left. Each run is a child process of this program (the print library reads the server's
+// address once per process), which reports when each window was hidden, counted from the
+// quit, and when its main loop ended.
 #include "app/App.h"
-#include "app/MainMenuBar.h"
 #include "app/StartUp.h"
-#include "platform/network/NetworkInterfaces.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/updater/SUUpdaterMBS.h"
-#include "support/AppcastServer.h"
+#include "support/BigUpdate.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/RepeatedStall.h"
 #include "support/SilentLocalServer.h"
 
 #include <QApplication>
-#include <QDialog>
+#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
-#include <QSettings>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
-#include <time.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -37,35 +31,18 @@ namespace {
 // The windows go at once on a quit: later than this counts when it comes back, at most of
 // the quits of a case.
 constexpr qint64 kHiddenBoundMs = 200;
-constexpr int kRuns = 3;
-// After the quit the process may still wait for its threads, but not for long.
-constexpr int kEndBoundMs = 10000;
+// After the quit the process ends within this: more than one run in twenty over it fails
+// (one run on a busy machine may be held up by anything; a wait for the check holds up
+// every run).
+constexpr qint64 kQuitBoundMs = 1000;
+// A run still there this long after its quit hangs.
+constexpr int kHangMs = 10000;
 constexpr qint64 kUpdateBytes = qint64(1024) * 1024 * 1024;
-// The processor time the signature check has had at the quit: a part of the whole check,
-// which takes seconds for 1 GiB.
-constexpr qint64 kCheckingNs = 150 * 1000 * 1000;
-
-const QString Version = QStringLiteral("%1.%2.%3").arg(VELANTORIS_VERSION_MAJOR).arg(VELANTORIS_VERSION_MINOR).arg(VELANTORIS_VERSION_PATCH);
 
 void report(const QByteArray &line)
 {
     std::fputs((line + '\n').constData(), stdout);
     std::fflush(stdout);
-}
-
-qint64 processTimeNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-QDialog *visibleWindow(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == name && widget->isVisible())
-            return qobject_cast<QDialog *>(widget);
-    return nullptr;
 }
 
 // Reports each window hidden after the quit, with the time since the quit.
@@ -117,7 +94,6 @@ int child(int argc, char **argv, const QString &mode, const QString &bundle)
     app.Event_Open();
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QTimer poll;
     if (mode == u"print") {
         QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
             char line[16] = {};
@@ -129,28 +105,7 @@ int child(int argc, char **argv, const QString &mode, const QString &bundle)
         report("ready");
     } else {
         input.setEnabled(false);
-        NetworkInterfaces::setConnectedProvider([] { return true; });
-        MenuCheckUpdate()->trigger();
-        bool installing = false;
-        qint64 checkStartNs = -1;
-        QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-            if (QDialog *alert = visibleWindow(QStringLiteral("updateAlertWindow")); alert && !installing) {
-                installing = true;
-                QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("install")), Qt::LeftButton);
-            }
-            QDialog *download = visibleWindow(QStringLiteral("updateDownloadWindow"));
-            auto *detail = download ? download->findChild<QLabel *>(QStringLiteral("detail")) : nullptr;
-            if (checkStartNs < 0 && detail && detail->text().startsWith(QLatin1String("Checking")))
-                checkStartNs = processTimeNs();
-            // Quit once the check has been reading the update for a while: the processor
-            // time the process spends, nearly all of it the check's, says so on a busy
-            // machine as on an idle one.
-            if (checkStartNs >= 0 && processTimeNs() - checkStartNs > kCheckingNs) {
-                poll.stop();
-                quit();
-            }
-        });
-        poll.start(5);
+        whenCheckingTheUpdate(&app, quit);
     }
     const int code = app.exec();
     // What the application waits for as it ends comes after this.
@@ -167,8 +122,9 @@ private:
     SilentLocalServer silent;
 
     // Starts the child, quits it and checks how it ended; adds when its windows were all
-    // hidden, in ms after the quit.
-    void quitOnce(const QString &mode, const QProcessEnvironment &env, const QString &bundle, QList<qint64> &latest)
+    // hidden, and when the process was gone, in ms after the quit.
+    void quitOnce(const QString &mode, const QProcessEnvironment &env, const QString &bundle, QList<qint64> &latest,
+                  QList<qint64> &ends)
     {
         QProcess process;
         process.setProcessEnvironment(env);
@@ -205,7 +161,7 @@ private:
         const bool ended = QTest::qWaitFor(
             [&] {
                 return process.state() == QProcess::NotRunning
-                    || (sinceQuit.isValid() && sinceQuit.elapsed() > kEndBoundMs);
+                    || (sinceQuit.isValid() && sinceQuit.elapsed() > kHangMs);
             },
             120000);
         const qint64 endMs = sinceQuit.isValid() ? sinceQuit.elapsed() : -1;
@@ -215,7 +171,7 @@ private:
         }
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
         QVERIFY2(ended && sinceQuit.isValid(), qPrintable(QStringLiteral("the application did not quit; its log:\n") + err));
-        QVERIFY2(endMs <= kEndBoundMs, qPrintable(QStringLiteral("still running %1 ms after the quit").arg(endMs)));
+        QVERIFY2(endMs <= kHangMs, qPrintable(QStringLiteral("still running %1 ms after the quit").arg(endMs)));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
 
@@ -231,6 +187,7 @@ private:
         QVERIFY(loopEnded);
         QVERIFY2(hiddenAfterTheLoop.isEmpty(), qPrintable(hiddenAfterTheLoop.join(u' ')));
         latest.append(hiddenAll);
+        ends.append(endMs);
     }
 
 private Q_SLOTS:
@@ -239,53 +196,52 @@ private Q_SLOTS:
     void windowsGoAtOnce_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("a print server that never answers") << "print";
-        QTest::newRow("the signature check of a 1 GiB update") << "update";
+        QTest::addColumn<int>("runs");
+        QTest::newRow("a print server that never answers") << "print" << 20;
+        // Each run downloads the update again: seconds a run.
+        QTest::newRow("the signature check of a 1 GiB update") << "update" << 10;
     }
 
     void windowsGoAtOnce()
     {
         QFETCH(QString, mode);
+        QFETCH(int, runs);
         const QString none = silent.absentServerName();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), mode == u"print" ? silent.fullServerName() : none);
         env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + none);
+        // Where the update is downloaded to, and where nothing of it may stay.
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
 
-        // The update: all of it the same byte, with a signature that is well formed but not
-        // the update's, so that the check reads the whole file and nothing is ever saved.
-        AppcastServer server;
-        QTemporaryDir bundle;
+        std::optional<BigUpdate> update;
         if (mode == u"update") {
-            QVERIFY(server.isListening());
-            server.serve("/Velantoris-99.0.tar.gz", {200, QByteArray(kUpdateBytes, 'v'), "application/gzip"});
-            const QByteArray signature = QByteArray(64, '\0').toBase64();
-            server.serve("/appcast.xml",
-                         {200, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                               "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
-                               "<channel><title>Velantoris</title><item><title>Velantoris 99.0</title>"
-                               "<sparkle:version>99.0.0.1</sparkle:version>"
-                               "<sparkle:shortVersionString>99.0</sparkle:shortVersionString><enclosure url=\""
-                                   + server.url("/Velantoris-99.0.tar.gz").toEncoded() + "\" length=\""
-                                   + QByteArray::number(kUpdateBytes) + "\" type=\"application/gzip\" sparkle:edSignature=\""
-                                   + signature + "\"/></item></channel></rss>\n"});
-            QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/Sparkle.framework",
-                                bundle.filePath("Sparkle.framework")));
-            QSettings info(bundle.filePath("Velantoris.info"), QSettings::IniFormat);
-            info.setValue("Bundle/Name", "Velantoris");
-            info.setValue("Bundle/Version", Version + QStringLiteral(".%1").arg(VELANTORIS_BUILD_NUMBER));
-            info.setValue("Bundle/ShortVersion", Version);
-            info.setValue("Update/FeedURL", server.url("/appcast.xml").toString());
-            // The public key of RFC 8032's first test vector: a key the check accepts, so that
-            // it goes on to read the update.
-            info.setValue("Update/PublicEDKey", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
+            update.emplace(kUpdateBytes);
+            QVERIFY(update->isReady());
         }
+        const QString bundle = update ? update->bundleFolder() : QString();
 
         QList<qint64> latest;
-        for (int run = 0; run < kRuns; ++run) {
-            quitOnce(mode, env, bundle.path(), latest);
+        QList<qint64> ends;
+        for (int run = 0; run < runs; ++run) {
+            quitOnce(mode, env, bundle, latest, ends);
             if (QTest::currentTestFailed())
                 return;
+            // The downloads' folder in the cache (beside the caches of Qt's and the system's
+            // libraries) is left empty.
+            QDirIterator left(cache.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (left.hasNext()) {
+                const QString file = left.next();
+                QVERIFY2(!file.contains(QLatin1String("/Updates/")), qPrintable(file + QStringLiteral(" was left")));
+            }
         }
+        qInfo("the process gone after %s ms", qPrintable(RepeatedStall::list(ends)));
+        QVERIFY2(!RepeatedStall::overTooOften(ends, kQuitBoundMs),
+                 qPrintable(QStringLiteral("%1 of %2 runs over %3 ms")
+                                .arg(RepeatedStall::countOver(ends, kQuitBoundMs))
+                                .arg(ends.size())
+                                .arg(kQuitBoundMs)));
         // A wait before the windows go would come back at every quit; a pause of the
         // machine at one quit does not count.
         qInfo("all windows hidden after %s ms", qPrintable(RepeatedStall::list(latest)));
@@ -297,7 +253,7 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
         int one = 1;
-        return DetachedWork::returnFromMain(
+        return ProcessEnd::endProcess(
             child(one, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])));
     }
     QCoreApplication app(argc, argv);

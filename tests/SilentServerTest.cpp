@@ -6,7 +6,7 @@
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "support/EventLoopStopMeter.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/RepeatedStall.h"
@@ -171,7 +171,7 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
         int one = 1;
-        return DetachedWork::returnFromMain(child(one, argv, QString::fromLocal8Bit(argv[2])));
+        return ProcessEnd::endProcess(child(one, argv, QString::fromLocal8Bit(argv[2])));
     }
     QCoreApplication app(argc, argv);
     SilentServerTest tc;

@@ -3,6 +3,7 @@
 // call returns at once, the volume is given up after its deadline with one line in the log.
 #include "platform/sound/SoundVolume.h"
 #include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>
@@ -148,7 +149,7 @@ int main(int argc, char **argv)
                 never.wait(lock, [] { return false; });
             });
         }
-        return DetachedWork::returnFromMain(0);
+        return ProcessEnd::endProcess(0);
     }
     if (argc == 3 && qstrcmp(argv[1], "--set-volume") == 0) {
         QCoreApplication app(argc, argv);

@@ -8,7 +8,7 @@
 #include "app/StartUp.h"
 #include "app/MainMenuBar.h"
 #include "localisation/DivivBasic.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/system/Exceptions.h"
 #include "platform/seams/FileDialogSeam.h"
 #include "support/MessageBoxRecorder.h"
@@ -351,7 +351,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // Ends as the application does, once everything made here is gone.
-    return DetachedWork::returnFromMain([&] {
+    return ProcessEnd::endProcess([&] {
         Velantoris::App app(argc, argv);
         SplashScreenTest tc;
         QTEST_SET_MAIN_SOURCE_PATH

@@ -7,7 +7,7 @@
 #include "app/MW.h"
 #include "app/SplashScreen.h"
 #include "app/StartUp.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/system/GuardedApplication.h"
 #include "support/PrivateDisplay.h"
 
@@ -302,7 +302,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--start") == 0)
-        return DetachedWork::returnFromMain(startApplication(argc, argv, QString::fromLocal8Bit(argv[2])));
+        return ProcessEnd::endProcess(startApplication(argc, argv, QString::fromLocal8Bit(argv[2])));
     QGuiApplication app(argc, argv);
     SplashStackingTest test;
     return QTest::qExec(&test, argc, argv);

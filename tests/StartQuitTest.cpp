@@ -8,7 +8,7 @@
 #include "app/BundleResources.h"
 #include "app/StartUp.h"
 #include "platform/sound/Sound.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/system/GuardedApplication.h"
 #include "support/ChildRounds.h"
 #include "support/PrivateSoundServer.h"
@@ -120,9 +120,9 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], "--start-click-and-quit") == 0)
-        return DetachedWork::returnFromMain(startClickAndQuit(argc, argv, false));
+        return ProcessEnd::endProcess(startClickAndQuit(argc, argv, false));
     if (argc == 2 && qstrcmp(argv[1], "--start-read-and-quit") == 0)
-        return DetachedWork::returnFromMain(startClickAndQuit(argc, argv, true));
+        return ProcessEnd::endProcess(startClickAndQuit(argc, argv, true));
     QCoreApplication app(argc, argv);
     StartQuitTest test;
     return QTest::qExec(&test, argc, argv);

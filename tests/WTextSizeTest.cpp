@@ -10,7 +10,7 @@
 #include "controls/STText.h"
 #include "localisation/DivivBasic.h"
 #include "localisation/WTextSize.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 #include "platform/widgets/UpDownArrows.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -418,7 +418,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // Ends as the application does, once everything made here is gone.
-    return DetachedWork::returnFromMain([&] {
+    return ProcessEnd::endProcess([&] {
         Velantoris::App app(argc, argv);
         if (qEnvironmentVariableIsSet(kReportSizeVariable)) {
             MessageBoxRecorder boxes;

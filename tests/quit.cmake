@@ -12,3 +12,7 @@ velantoris_add_test(PulseClientTest SOURCES PulseClientTest.cpp NETWORK)
 velantoris_add_test(CloseAtMapTest SOURCES CloseAtMapTest.cpp)
 target_link_libraries(CloseAtMapTest PRIVATE xcb)
 velantoris_add_test(DetachedWorkTest SOURCES DetachedWorkTest.cpp)
+
+# The display's server going away under the running application: it ends as a quit does.
+velantoris_add_test(LostDisplayTest SOURCES LostDisplayTest.cpp NETWORK)
+add_dependencies(LostDisplayTest velantoris_sparkle)

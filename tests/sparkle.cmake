@@ -8,3 +8,6 @@ find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto) # the test signs its own upda
 velantoris_add_test(SparkleUpdaterTest SOURCES SparkleUpdaterTest.cpp NETWORK)
 target_link_libraries(SparkleUpdaterTest PRIVATE OpenSSL::Crypto)
 add_dependencies(SparkleUpdaterTest velantoris_sparkle)
+# The signature check of an update, against the crypto library's own verification.
+velantoris_add_test(SparkleSignatureTest SOURCES SparkleSignatureTest.cpp)
+target_link_libraries(SparkleSignatureTest PRIVATE velantoris_sparkle_internal OpenSSL::Crypto)

@@ -215,15 +215,6 @@ public:
 
     ~VolumeSetter() { finish(); }
 
-private:
-    VolumeSetter()
-    {
-        lcSound(); // made first, so that it outlives this object
-        // When the application ends, not only with the process: the application's process
-        // ends without the clean-up of its statics.
-        qAddPostRoutine([] { instance().finish(); });
-    }
-
     // The volume asked for last is still set, with a short deadline, so that quitting is
     // never held up for long. A volume asked for afterwards starts the thread again.
     void finish()
@@ -239,6 +230,15 @@ private:
             m_thread.join();
         std::unique_lock lock(m_mutex);
         m_quit = false;
+    }
+
+private:
+    VolumeSetter()
+    {
+        lcSound(); // made first, so that it outlives this object
+        // When the application ends, not only with the process: the application's process
+        // ends without the clean-up of its statics.
+        qAddPostRoutine([] { instance().finish(); });
     }
 
     void run()
@@ -291,4 +291,9 @@ void SetSoundVolumeMBS(double volume)
     }
     const double share = std::clamp(volume, 0.0, 1.0);
     VolumeSetter::instance().request(pa_volume_t(std::llround(share * PA_VOLUME_NORM)));
+}
+
+void FinishSettingSoundVolume()
+{
+    VolumeSetter::instance().finish();
 }

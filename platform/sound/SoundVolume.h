@@ -9,3 +9,8 @@
 // "velantoris.sound"). A volume asked for just before the process ends is still set, given
 // a fifth of a second at most.
 void SetSoundVolumeMBS(double volume);
+
+// Sets the volume asked for last, when it is still on its way, given a fifth of a second at
+// most, and ends the thread that sets it (a volume asked for later starts it again). Done as
+// the application object ends; this is for an end of the process without it.
+void FinishSettingSoundVolume();

@@ -57,9 +57,15 @@ SparkleUpdater::~SparkleUpdater()
     // The transfer and the windows go first: none may report into a half-destroyed updater.
     delete m_fetch.data();
     delete m_window.data();
+    abandonWork();
+}
+
+void SparkleUpdater::abandonWork()
+{
+    delete m_fetch.data();
     cancelFileWork();
-    // The file work ends soon once cancelled (a copy stops at its next block; a signature
-    // check runs to its end): nothing of the framework may still run once it is unloaded.
+    // The file work ends soon once cancelled (a copy or a signature check stops at its next
+    // block): nothing of the framework may still run once it is unloaded.
     for (const QPointer<QThread> &thread : std::as_const(m_threads))
         if (thread)
             thread->wait();
@@ -264,8 +270,16 @@ void SparkleUpdater::updateDownloaded(const UpdaterPlugin::AppcastItem &item, bo
     const QByteArray key = m_bundle.publicKey;
     const QString signature = item.signature;
     auto verdict = std::make_shared<SignatureCheck>(SignatureCheck::Invalid);
-    runOffThread([path, key, signature, verdict] { *verdict = verifyFileSignature(path, key, signature); },
-                 [this, item, verdict] { signatureChecked(item, *verdict == SignatureCheck::Valid); });
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_checkStop = stop;
+    runOffThread(
+        [path, key, signature, verdict, stop] {
+            *verdict = verifyFileSignature(path, key, signature, [stop] { return stop->load(); });
+        },
+        [this, item, verdict] {
+            m_checkStop.reset();
+            signatureChecked(item, *verdict == SignatureCheck::Valid);
+        });
 }
 
 void SparkleUpdater::signatureChecked(const UpdaterPlugin::AppcastItem &item, bool valid)
@@ -342,6 +356,9 @@ void SparkleUpdater::cancelFileWork()
 {
     ++m_fileStep;
     m_fileWork = false;
+    if (m_checkStop)
+        *m_checkStop = true;
+    m_checkStop.reset();
     if (m_landing)
         m_landing->cancel();
     m_landing.reset();

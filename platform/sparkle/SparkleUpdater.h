@@ -7,7 +7,7 @@
 // The network work runs on the GUI thread through Qt's asynchronous network access; the
 // file work on a downloaded update (its signature check over the whole file, its copy to
 // another file system) runs on a thread of its own, so that the window keeps answering and
-// Cancel works throughout. The listener is called from the event loop, never from inside a
+// Cancel works throughout; a cancel, or the updater's end, stops it at its next block. The listener is called from the event loop, never from inside a
 // call into the updater.
 #include "platform/sparkle/BoundedFetch.h"
 #include "platform/sparkle/BundleInfo.h"
@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -46,6 +47,7 @@ public:
 
     void checkForUpdates() override;
     void checkForUpdateInformation() override;
+    void abandonWork() override;
 
 private:
     void startCheck(bool interactive);
@@ -76,6 +78,7 @@ private:
     // The file work under way: a result whose step is no longer current was cancelled.
     bool m_fileWork = false;
     quint64 m_fileStep = 0;
+    std::shared_ptr<std::atomic<bool>> m_checkStop; // stops the signature check under way
     std::shared_ptr<LandingControl> m_landing;
     QList<QPointer<QThread>> m_threads;
 };

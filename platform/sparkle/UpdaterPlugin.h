@@ -57,6 +57,11 @@ public:
     virtual ~Updater() = default;
     virtual void checkForUpdates() = 0;
     virtual void checkForUpdateInformation() = 0;
+    // For a process that ends with its windows past reaching (the display gone): ends the
+    // transfer and the work on a downloaded update as a Cancel would, leaving nothing of the
+    // update behind, and waits for that work to stop (at its next block); touches no window
+    // and reports nothing. The one call that waits.
+    virtual void abandonWork() = 0;
 };
 
 // How the framework finds the bundle: the info file's absolute path. The listener outlives

@@ -8,10 +8,11 @@
 // library's TLS set-up, torn down under a printer query still connecting, corrupts the
 // heap. A thread is inside its library until its own thread-local clean-up is over too (the
 // print library closes its encrypted connection there, and may wait for a server that does
-// not answer), and libraries run threads of their own. So main ends through returnFromMain
-// once the application object is gone, always: the output flushed, the process ended with
-// the exit code, without the exit-time clean-up (the system frees everything with the
-// process). What a user relies on is done before, while the application object ends.
+// not answer), and libraries run threads of their own. So main ends through
+// ProcessEnd::endProcess once the application object is gone, always: the output flushed,
+// the process ended with the exit code, without the exit-time clean-up (the system frees
+// everything with the process); a library's exit() ends it the same way (ProcessEnd.h).
+// What a user relies on is done before, while the application object ends.
 //
 // The threads of the process, and how its end treats them:
 // - started here: the print server's questions (the default page setup, the printers before
@@ -36,7 +37,7 @@
 //     ...
 //     int main(int argc, char **argv)
 //     {
-//         return DetachedWork::returnFromMain(runTheApplication(argc, argv)); // all made there gone
+//         return ProcessEnd::endProcess(runTheApplication(argc, argv)); // all made there gone
 //     }
 #include <functional>
 
@@ -44,7 +45,4 @@ namespace DetachedWork {
 // Runs the work on a thread of its own, detached. Throws std::system_error when no thread
 // can be started; the work is then dropped, never run.
 void start(std::function<void()> work);
-// Ends the process with the exit code, the output flushed, without the exit-time clean-up.
-// Call it once everything main made is gone; it never returns.
-[[noreturn]] int returnFromMain(int exitCode);
 } // namespace DetachedWork

@@ -116,6 +116,7 @@ SUUpdaterMBS::~SUUpdaterMBS() { m_updater.reset(); }
 
 void SUUpdaterMBS::checkForUpdates() { m_updater->checkForUpdates(); }
 void SUUpdaterMBS::checkForUpdateInformation() { m_updater->checkForUpdateInformation(); }
+void SUUpdaterMBS::abandonWork() { m_updater->abandonWork(); }
 
 FolderItem SUUpdaterMBS::ExecutableFolder()
 {

@@ -32,6 +32,9 @@ public:
     void checkForUpdates();
     // A check that reports through the handlers only.
     void checkForUpdateInformation();
+    // For an end of the process without the display: the transfer and the work on a
+    // downloaded update stopped, nothing of the update left, no window touched.
+    void abandonWork();
 
     // The folder that holds the executable, where the framework folder and the info file are.
     static FolderItem ExecutableFolder();

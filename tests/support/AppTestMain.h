@@ -5,14 +5,14 @@
 // exit-time clean-up: a question to the print server or the speech engine's making may
 // still be under way on a thread of its own.
 #include "app/App.h"
-#include "platform/system/DetachedWork.h"
+#include "platform/system/ProcessEnd.h"
 
 #include <QtTest>
 
 #define VELANTORIS_APP_TEST_MAIN(TestClass)                  \
     int main(int argc, char **argv)                          \
     {                                                        \
-        return DetachedWork::returnFromMain([&] {            \
+        return ProcessEnd::endProcess([&] {                  \
             Velantoris::App app(argc, argv);                 \
             TestClass tc;                                    \
             QTEST_SET_MAIN_SOURCE_PATH                       \

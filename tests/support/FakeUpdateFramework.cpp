@@ -19,6 +19,7 @@ class CountingUpdater : public UpdaterPlugin::Updater {
 public:
     void checkForUpdates() override { ++fakeCheckCount; }
     void checkForUpdateInformation() override { ++fakeInformationCheckCount; }
+    void abandonWork() override {}
 };
 } // namespace
 

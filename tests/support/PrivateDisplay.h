@@ -25,6 +25,8 @@ public:
 
     QString name() const { return m_name; }
     QString errorString() const { return m_error; }
+    // The X server's process, for a test that takes the display away from its clients.
+    qint64 serverProcessId() const { return m_server.processId(); }
 
     // For a Qt program on this display, and for the X tools.
     QProcessEnvironment environment() const
