@@ -11,7 +11,9 @@
 // Each case is the application's own start in a child process with a home of its own; the
 // child drives itself (the command once the window is painted, the request once the command
 // waits, Ok in a message, Don't Save in the save question) and tells what it saw on its
-// output.
+// output. Two requests go out one after the other, each at the X server before the next, and
+// reach the application together, as a quick user's do: the save question is asked once
+// for both, in either order, and once cancelled it is not asked again for the second.
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
@@ -31,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -47,6 +50,9 @@ constexpr int kEndBoundMs = 20000;
 // at once. Page Setup and Print would wait for the print server two seconds.
 constexpr qint64 kAtOnceMs = 1000;
 constexpr int kSavedVoiceRow = 0;
+// How long the child holds its event loop once it has sent two requests, so that both are
+// at the application before it handles either.
+constexpr unsigned long kTogetherMs = 200;
 
 // The child's part, set by main before the application's start: what it runs and asks.
 QString childMode;    // "wait" (on an X display) or "start-up"
@@ -86,6 +92,10 @@ public:
             return int(MessageBoxSeam::Ok);
         });
         MessageBoxSeam::setDialogResponder([this](const MessageBoxSeam::DialogRequest &) {
+            // A request that came after the question asked for it proves nothing of one
+            // question for two requests.
+            if (!m_again && m_requestsCame.size() < childRequests.size())
+                say("late");
             say("question");
             if (!childCancelsTheQuestion || m_again)
                 return MessageBoxSeam::DialogAnswer::Alternate;
@@ -113,9 +123,12 @@ protected:
     {
         // The request as it reaches the application: the window's close, or the Quit
         // command's key.
-        if (m_asked && !m_requestCame && (event->type() == QEvent::Close || event->type() == QEvent::Shortcut)) {
-            m_requestCame = true;
-            m_sinceRequest.start();
+        if (m_asked && (event->type() == QEvent::Close || event->type() == QEvent::Shortcut)) {
+            if (!m_requestCame) {
+                m_requestCame = true;
+                m_sinceRequest.start();
+            }
+            m_requestsCame.insert(event->type() == QEvent::Close ? QStringLiteral("close") : QStringLiteral("quit"));
         }
         if (event->type() != QEvent::Paint || !qobject_cast<Velantoris::MW *>(watched) || m_painted)
             return false;
@@ -160,11 +173,15 @@ private:
             if (request == u"close") {
                 m_closer->closeNow(MW()->winId());
             } else {
-                // The keys as the X server's input, to the window that has the keyboard.
+                // The keys as the X server's input, to the window that has the keyboard; out
+                // before the next request (xdotool ends once the server has taken them).
                 m_keys.write("key ctrl+q\n");
                 m_keys.closeWriteChannel();
+                m_keys.waitForFinished(kEndBoundMs / 2);
             }
         }
+        if (childRequests.size() > 1)
+            QThread::msleep(kTogetherMs);
         say("asked");
     }
 
@@ -173,6 +190,7 @@ private:
     bool m_started = false;
     bool m_asked = false;
     bool m_requestCame = false;
+    QSet<QString> m_requestsCame; // "close", "quit": the requests that reached the application
     bool m_again = false; // the save question was cancelled: the command runs again
     bool m_waitedAgain = false;
     QElapsedTimer m_sinceRequest;
@@ -283,15 +301,24 @@ private Q_SLOTS:
                 QTest::addRow("%s, %s, changed text", commandName, requestName)
                     << command << request << "changed" << "asked | question";
             }
-            // Both: one question all the same.
+            // Both, in either order: one question all the same.
             QTest::addRow("%s, window close and Ctrl+Q, changed text", commandName)
                 << command << "close,quit" << "changed" << "asked | question";
+            QTest::addRow("%s, Ctrl+Q and window close, changed text", commandName)
+                << command << "quit,close" << "changed" << "asked | question";
         }
         // The application goes on: the next command waits again, and says why it failed.
         const QString goesOn = QStringLiteral("asked | question | waited | box | question");
         QTest::newRow("Page Setup, window close, save question cancelled") << "setup" << "close" << "cancelled" << goesOn;
         QTest::newRow("Print, Ctrl+Q, save question cancelled") << "print" << "quit" << "cancelled" << goesOn;
         QTest::newRow("Read, window close, save question cancelled") << "read" << "close" << "cancelled" << goesOn;
+        // Cancelled once for both requests: the second one asks nothing more.
+        QTest::newRow("Page Setup, window close and Ctrl+Q, save question cancelled")
+            << "setup" << "close,quit" << "cancelled" << goesOn;
+        QTest::newRow("Print, Ctrl+Q and window close, save question cancelled")
+            << "print" << "quit,close" << "cancelled" << goesOn;
+        QTest::newRow("Read, Ctrl+Q and window close, save question cancelled")
+            << "read" << "quit,close" << "cancelled" << goesOn;
     }
 
     void quitDuringAWaitShowsOnlyTheSaveQuestion()
@@ -319,8 +346,10 @@ private Q_SLOTS:
                 endedAfterMs = line.section(u' ', 2, 2).toLongLong();
         }
         said.removeIf([](const QString &line) { return line.startsWith(u"ended after "); });
-        // Nothing but the save question, and only for a changed text; then the application
-        // ended, as runChild checks.
+        // Nothing but the save question, and only for a changed text: once however many
+        // requests came (and once more for the Quit after a cancelled one); then the
+        // application ended, as runChild checks.
+        QCOMPARE(said.count(QStringLiteral("question")), int(seen.count(QStringLiteral("question"))));
         QCOMPARE(said.join(u" | "), seen);
         if (text == u"cancelled")
             return;
