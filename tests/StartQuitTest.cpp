@@ -4,9 +4,9 @@
 // up every run, or a few of them in a row, which a median would hide). Half of the runs
 // have a sound server (a private one, so that no other test hears
 // the clicks), half have none. Quitting in the middle of a reading ends as promptly. The
-// same again with the application's own main routine (Velantoris::Main, which the program
-// runs), from its start to the process's end, where what follows the application's end
-// (the process's own end) is measured too.
+// same again in the program's own main routine (Velantoris::Main): the rounds above start
+// and end the application in a sequence of their own, and the process's end that follows
+// the application's is Main's.
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/StartUp.h"
@@ -34,7 +34,6 @@
 namespace {
 constexpr int kRuns = 150;     // per row of quick quits
 constexpr int kReadingRuns = 40;
-constexpr int kMainRuns = 60;  // per row of the application's main routine
 constexpr int kParallel = 4;   // runs at a time
 constexpr qint64 kQuitBoundMs = 1000;
 constexpr int kHangMs = 10000; // a run still there this long after its quit hangs
@@ -114,7 +113,7 @@ private Q_SLOTS:
         QFETCH(bool, withServer);
         QFETCH(bool, reading);
         QFETCH(bool, mainRoutine);
-        const int runs = mainRoutine ? kMainRuns : reading ? kReadingRuns : kRuns;
+        const int runs = reading ? kReadingRuns : kRuns;
         PrivateSoundServer server;
         QProcessEnvironment env;
         if (withServer) {
