@@ -4,7 +4,8 @@
 //    for a print server that never answers, or a Read for a sound server that never answers,
 //    on an X display of the test's own: no message shows, only the save question when the
 //    text was changed (once, however many requests came), and the application ends at once;
-//    the question cancelled, the application goes on, and its next command waits again;
+//    the question cancelled, the application goes on: its next command waits again, and
+//    with nothing to do it asks nothing more until the next Quit;
 //  - a close or a quit asked as the main window shows at start-up, with a saved voice and a
 //    sound server that never answers: the greeting is not spoken, nothing is readied for
 //    speech, and the application ends.
@@ -13,7 +14,7 @@
 // waits, Ok in a message, Don't Save in the save question) and tells what it saw on its
 // output. Two requests go out one after the other, each at the X server before the next, and
 // reach the application together, as a quick user's do: the save question is asked once
-// for both, in either order, and once cancelled it is not asked again for the second.
+// for both, in either order, and once cancelled it is not asked again for either.
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -53,6 +55,8 @@ constexpr int kSavedVoiceRow = 0;
 // How long the child holds its event loop once it has sent two requests, so that both are
 // at the application before it handles either.
 constexpr unsigned long kTogetherMs = 200;
+// How long the child does nothing after cancelling the save question, before it quits.
+constexpr int kIdleMs = 500;
 
 // The child's part, set by main before the application's start: what it runs and asks.
 QString childMode;    // "wait" (on an X display) or "start-up"
@@ -60,6 +64,7 @@ QString childCommand; // "setup", "print" or "read"
 QStringList childRequests; // "close", "quit"
 bool childTextChanged = false;
 bool childCancelsTheQuestion = false; // the first time: Cancel, then the command once more
+bool childQuitsAfterCancelling = false; // or, after a moment with nothing to do, Quit from the menu
 
 
 void say(const QByteArray &line)
@@ -100,7 +105,14 @@ public:
             if (!childCancelsTheQuestion || m_again)
                 return MessageBoxSeam::DialogAnswer::Alternate;
             m_again = true;
-            QTimer::singleShot(0, this, [this] { runTheCommand(); });
+            if (childQuitsAfterCancelling) {
+                QTimer::singleShot(kIdleMs, this, [] {
+                    say("quit");
+                    MW()->FileQuit()->trigger();
+                });
+            } else {
+                QTimer::singleShot(0, this, [this] { runTheCommand(); });
+            }
             return MessageBoxSeam::DialogAnswer::Cancel;
         });
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -191,7 +203,7 @@ private:
     bool m_asked = false;
     bool m_requestCame = false;
     QSet<QString> m_requestsCame; // "close", "quit": the requests that reached the application
-    bool m_again = false; // the save question was cancelled: the command runs again
+    bool m_again = false; // the save question was cancelled: the command runs again, or Quit
     bool m_waitedAgain = false;
     QElapsedTimer m_sinceRequest;
     std::unique_ptr<WindowCloser> m_closer;
@@ -289,6 +301,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("requests");
         QTest::addColumn<QString>("text"); // "saved", "changed", or "cancelled": changed, and
                                            // the save question cancelled the first time
+                                           // ("cancelled-then-quit": then Quit, not the
+                                           // command once more)
         QTest::addColumn<QString>("seen");
         const std::pair<const char *, const char *> commands[] = {
             {"Page Setup", "setup"}, {"Print", "print"}, {"Read", "read"}};
@@ -312,13 +326,14 @@ private Q_SLOTS:
         QTest::newRow("Page Setup, window close, save question cancelled") << "setup" << "close" << "cancelled" << goesOn;
         QTest::newRow("Print, Ctrl+Q, save question cancelled") << "print" << "quit" << "cancelled" << goesOn;
         QTest::newRow("Read, window close, save question cancelled") << "read" << "close" << "cancelled" << goesOn;
-        // Cancelled once for both requests: the second one asks nothing more.
-        QTest::newRow("Page Setup, window close and Ctrl+Q, save question cancelled")
-            << "setup" << "close,quit" << "cancelled" << goesOn;
-        QTest::newRow("Print, Ctrl+Q and window close, save question cancelled")
-            << "print" << "quit,close" << "cancelled" << goesOn;
-        QTest::newRow("Read, Ctrl+Q and window close, save question cancelled")
-            << "read" << "quit,close" << "cancelled" << goesOn;
+        // Cancelled once for both requests: nothing more is asked until the next Quit.
+        const QString askedOnce = QStringLiteral("asked | question | quit | question");
+        QTest::newRow("Page Setup, window close and Ctrl+Q, save question cancelled, then Quit")
+            << "setup" << "close,quit" << "cancelled-then-quit" << askedOnce;
+        QTest::newRow("Print, Ctrl+Q and window close, save question cancelled, then Quit")
+            << "print" << "quit,close" << "cancelled-then-quit" << askedOnce;
+        QTest::newRow("Read, Ctrl+Q and window close, save question cancelled, then Quit")
+            << "read" << "quit,close" << "cancelled-then-quit" << askedOnce;
     }
 
     void quitDuringAWaitShowsOnlyTheSaveQuestion()
@@ -346,12 +361,15 @@ private Q_SLOTS:
                 endedAfterMs = line.section(u' ', 2, 2).toLongLong();
         }
         said.removeIf([](const QString &line) { return line.startsWith(u"ended after "); });
-        // Nothing but the save question, and only for a changed text: once however many
-        // requests came (and once more for the Quit after a cancelled one); then the
-        // application ended, as runChild checks.
-        QCOMPARE(said.count(QStringLiteral("question")), int(seen.count(QStringLiteral("question"))));
+        // The save question the requests brought, before the child's own next step (the
+        // command once more, or Quit): once for a changed text however many requests came.
+        const auto ownStep = std::find_if(said.cbegin(), said.cend(),
+                                          [](const QString &line) { return line == u"waited" || line == u"quit"; });
+        QCOMPARE(std::count(said.cbegin(), ownStep, QStringLiteral("question")), text == u"saved" ? 0 : 1);
+        // Nothing but the save question, and only for a changed text; then the application
+        // ended, as runChild checks.
         QCOMPARE(said.join(u" | "), seen);
-        if (text == u"cancelled")
+        if (text.startsWith(u"cancelled"))
             return;
         qInfo("ended %lld ms after the request", endedAfterMs);
         QVERIFY2(endedAfterMs >= 0 && endedAfterMs < kAtOnceMs,
@@ -381,7 +399,8 @@ int main(int argc, char **argv)
         childCommand = QString::fromLatin1(argv[3]);
         childRequests = QString::fromLatin1(argv[4]).split(u',');
         childTextChanged = qstrcmp(argv[5], "saved") != 0;
-        childCancelsTheQuestion = qstrcmp(argv[5], "cancelled") == 0;
+        childCancelsTheQuestion = qstrncmp(argv[5], "cancelled", 9) == 0;
+        childQuitsAfterCancelling = qstrcmp(argv[5], "cancelled-then-quit") == 0;
         int one = 1;
         return Velantoris::Main(one, argv);
     }
