@@ -53,7 +53,8 @@ constexpr int kEndBoundMs = 20000;
 constexpr qint64 kAtOnceMs = 1000;
 constexpr int kSavedVoiceRow = 0;
 // How long the child holds its event loop once it has sent two requests, so that both are
-// at the application before it handles either.
+// at the application before it handles either (a round where one came later says so, and
+// is run again).
 constexpr unsigned long kTogetherMs = 200;
 // How long the child does nothing after cancelling the save question, before it quits.
 constexpr int kIdleMs = 500;
@@ -361,11 +362,11 @@ private Q_SLOTS:
                 endedAfterMs = line.section(u' ', 2, 2).toLongLong();
         }
         said.removeIf([](const QString &line) { return line.startsWith(u"ended after "); });
-        // The save question the requests brought, before the child's own next step (the
+        // The save question the requests brought, before the child goes on by itself (the
         // command once more, or Quit): once for a changed text however many requests came.
-        const auto ownStep = std::find_if(said.cbegin(), said.cend(),
-                                          [](const QString &line) { return line == u"waited" || line == u"quit"; });
-        QCOMPARE(std::count(said.cbegin(), ownStep, QStringLiteral("question")), text == u"saved" ? 0 : 1);
+        const auto goesOn = std::find_if(said.cbegin(), said.cend(),
+                                         [](const QString &line) { return line == u"waited" || line == u"quit"; });
+        QCOMPARE(std::count(said.cbegin(), goesOn, QStringLiteral("question")), text == u"saved" ? 0 : 1);
         // Nothing but the save question, and only for a changed text; then the application
         // ended, as runChild checks.
         QCOMPARE(said.join(u" | "), seen);

@@ -3,10 +3,9 @@
 // run on a busy machine may be held up by anything; a wait of the application's own holds
 // up every run, or a few of them in a row, which a median would hide). Half of the runs
 // have a sound server (a private one, so that no other test hears
-// the clicks), half have none. Quitting in the middle of a reading ends as promptly. The
-// same again in the program's own main routine (Velantoris::Main): the rounds above start
-// and end the application in a sequence of their own, and the process's end that follows
-// the application's is Main's.
+// the clicks), half have none. Quitting in the middle of a reading ends as promptly. All of
+// it twice: in a start-up and end of the test's own, and in the program's own main routine
+// (Velantoris::Main), whose end of the process after the application's is measured too.
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/StartUp.h"
