@@ -4,14 +4,17 @@
 //    for a print server that never answers, or a Read for a sound server that never answers,
 //    on an X display of the test's own: no message shows, only the save question when the
 //    text was changed (once, however many requests came), and the application ends at once;
-//    the question cancelled, the application goes on, and its next command waits again;
+//    the question cancelled, the application goes on: its next command waits again, and
+//    with nothing to do it asks nothing more until the next Quit;
 //  - a close or a quit asked as the main window shows at start-up, with a saved voice and a
 //    sound server that never answers: the greeting is not spoken, nothing is readied for
 //    speech, and the application ends.
 // Each case is the application's own start in a child process with a home of its own; the
 // child drives itself (the command once the window is painted, the request once the command
 // waits, Ok in a message, Don't Save in the save question) and tells what it saw on its
-// output.
+// output. Two requests go out one after the other, each at the X server before the next, and
+// reach the application together, as a quick user's do: the save question is asked once
+// for both, in either order, and once cancelled it is not asked again for either.
 #include "app/App.h"
 #include "app/MW.h"
 #include "app/StartUp.h"
@@ -31,10 +34,12 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -47,6 +52,12 @@ constexpr int kEndBoundMs = 20000;
 // at once. Page Setup and Print would wait for the print server two seconds.
 constexpr qint64 kAtOnceMs = 1000;
 constexpr int kSavedVoiceRow = 0;
+// How long the child holds its event loop once it has sent two requests, so that both are
+// at the application before it handles either (a round where one came later says so, and
+// is run again).
+constexpr unsigned long kTogetherMs = 200;
+// How long the child does nothing after cancelling the save question, before it quits.
+constexpr int kIdleMs = 500;
 
 // The child's part, set by main before the application's start: what it runs and asks.
 QString childMode;    // "wait" (on an X display) or "start-up"
@@ -54,6 +65,7 @@ QString childCommand; // "setup", "print" or "read"
 QStringList childRequests; // "close", "quit"
 bool childTextChanged = false;
 bool childCancelsTheQuestion = false; // the first time: Cancel, then the command once more
+bool childQuitsAfterCancelling = false; // or, after a moment with nothing to do, Quit from the menu
 
 
 void say(const QByteArray &line)
@@ -86,11 +98,22 @@ public:
             return int(MessageBoxSeam::Ok);
         });
         MessageBoxSeam::setDialogResponder([this](const MessageBoxSeam::DialogRequest &) {
+            // A request that came after the question asked for it proves nothing of one
+            // question for two requests.
+            if (!m_again && m_requestsCame.size() < childRequests.size())
+                say("late");
             say("question");
             if (!childCancelsTheQuestion || m_again)
                 return MessageBoxSeam::DialogAnswer::Alternate;
             m_again = true;
-            QTimer::singleShot(0, this, [this] { runTheCommand(); });
+            if (childQuitsAfterCancelling) {
+                QTimer::singleShot(kIdleMs, this, [] {
+                    say("quit");
+                    MW()->FileQuit()->trigger();
+                });
+            } else {
+                QTimer::singleShot(0, this, [this] { runTheCommand(); });
+            }
             return MessageBoxSeam::DialogAnswer::Cancel;
         });
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -113,9 +136,12 @@ protected:
     {
         // The request as it reaches the application: the window's close, or the Quit
         // command's key.
-        if (m_asked && !m_requestCame && (event->type() == QEvent::Close || event->type() == QEvent::Shortcut)) {
-            m_requestCame = true;
-            m_sinceRequest.start();
+        if (m_asked && (event->type() == QEvent::Close || event->type() == QEvent::Shortcut)) {
+            if (!m_requestCame) {
+                m_requestCame = true;
+                m_sinceRequest.start();
+            }
+            m_requestsCame.insert(event->type() == QEvent::Close ? QStringLiteral("close") : QStringLiteral("quit"));
         }
         if (event->type() != QEvent::Paint || !qobject_cast<Velantoris::MW *>(watched) || m_painted)
             return false;
@@ -160,11 +186,15 @@ private:
             if (request == u"close") {
                 m_closer->closeNow(MW()->winId());
             } else {
-                // The keys as the X server's input, to the window that has the keyboard.
+                // The keys as the X server's input, to the window that has the keyboard; out
+                // before the next request (xdotool ends once the server has taken them).
                 m_keys.write("key ctrl+q\n");
                 m_keys.closeWriteChannel();
+                m_keys.waitForFinished(kEndBoundMs / 2);
             }
         }
+        if (childRequests.size() > 1)
+            QThread::msleep(kTogetherMs);
         say("asked");
     }
 
@@ -173,7 +203,8 @@ private:
     bool m_started = false;
     bool m_asked = false;
     bool m_requestCame = false;
-    bool m_again = false; // the save question was cancelled: the command runs again
+    QSet<QString> m_requestsCame; // "close", "quit": the requests that reached the application
+    bool m_again = false; // the save question was cancelled: the command runs again, or Quit
     bool m_waitedAgain = false;
     QElapsedTimer m_sinceRequest;
     std::unique_ptr<WindowCloser> m_closer;
@@ -271,6 +302,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("requests");
         QTest::addColumn<QString>("text"); // "saved", "changed", or "cancelled": changed, and
                                            // the save question cancelled the first time
+                                           // ("cancelled-then-quit": then Quit, not the
+                                           // command once more)
         QTest::addColumn<QString>("seen");
         const std::pair<const char *, const char *> commands[] = {
             {"Page Setup", "setup"}, {"Print", "print"}, {"Read", "read"}};
@@ -283,15 +316,25 @@ private Q_SLOTS:
                 QTest::addRow("%s, %s, changed text", commandName, requestName)
                     << command << request << "changed" << "asked | question";
             }
-            // Both: one question all the same.
+            // Both, in either order: one question all the same.
             QTest::addRow("%s, window close and Ctrl+Q, changed text", commandName)
                 << command << "close,quit" << "changed" << "asked | question";
+            QTest::addRow("%s, Ctrl+Q and window close, changed text", commandName)
+                << command << "quit,close" << "changed" << "asked | question";
         }
         // The application goes on: the next command waits again, and says why it failed.
         const QString goesOn = QStringLiteral("asked | question | waited | box | question");
         QTest::newRow("Page Setup, window close, save question cancelled") << "setup" << "close" << "cancelled" << goesOn;
         QTest::newRow("Print, Ctrl+Q, save question cancelled") << "print" << "quit" << "cancelled" << goesOn;
         QTest::newRow("Read, window close, save question cancelled") << "read" << "close" << "cancelled" << goesOn;
+        // Cancelled once for both requests: nothing more is asked until the next Quit.
+        const QString askedOnce = QStringLiteral("asked | question | quit | question");
+        QTest::newRow("Page Setup, window close and Ctrl+Q, save question cancelled, then Quit")
+            << "setup" << "close,quit" << "cancelled-then-quit" << askedOnce;
+        QTest::newRow("Print, Ctrl+Q and window close, save question cancelled, then Quit")
+            << "print" << "quit,close" << "cancelled-then-quit" << askedOnce;
+        QTest::newRow("Read, Ctrl+Q and window close, save question cancelled, then Quit")
+            << "read" << "quit,close" << "cancelled-then-quit" << askedOnce;
     }
 
     void quitDuringAWaitShowsOnlyTheSaveQuestion()
@@ -319,10 +362,15 @@ private Q_SLOTS:
                 endedAfterMs = line.section(u' ', 2, 2).toLongLong();
         }
         said.removeIf([](const QString &line) { return line.startsWith(u"ended after "); });
+        // The save question the requests brought, before the child goes on by itself (the
+        // command once more, or Quit): once for a changed text however many requests came.
+        const auto goesOn = std::find_if(said.cbegin(), said.cend(),
+                                         [](const QString &line) { return line == u"waited" || line == u"quit"; });
+        QCOMPARE(std::count(said.cbegin(), goesOn, QStringLiteral("question")), text == u"saved" ? 0 : 1);
         // Nothing but the save question, and only for a changed text; then the application
         // ended, as runChild checks.
         QCOMPARE(said.join(u" | "), seen);
-        if (text == u"cancelled")
+        if (text.startsWith(u"cancelled"))
             return;
         qInfo("ended %lld ms after the request", endedAfterMs);
         QVERIFY2(endedAfterMs >= 0 && endedAfterMs < kAtOnceMs,
@@ -352,7 +400,8 @@ int main(int argc, char **argv)
         childCommand = QString::fromLatin1(argv[3]);
         childRequests = QString::fromLatin1(argv[4]).split(u',');
         childTextChanged = qstrcmp(argv[5], "saved") != 0;
-        childCancelsTheQuestion = qstrcmp(argv[5], "cancelled") == 0;
+        childCancelsTheQuestion = qstrncmp(argv[5], "cancelled", 9) == 0;
+        childQuitsAfterCancelling = qstrcmp(argv[5], "cancelled-then-quit") == 0;
         int one = 1;
         return Velantoris::Main(one, argv);
     }

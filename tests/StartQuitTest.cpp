@@ -3,22 +3,27 @@
 // run on a busy machine may be held up by anything; a wait of the application's own holds
 // up every run, or a few of them in a row, which a median would hide). Half of the runs
 // have a sound server (a private one, so that no other test hears
-// the clicks), half have none. Quitting in the middle of a reading ends as promptly.
+// the clicks), half have none. Quitting in the middle of a reading ends as promptly. All of
+// it twice: in a start-up and end of the test's own, and in the program's own main routine
+// (Velantoris::Main), whose end of the process after the application's is measured too.
 #include "app/App.h"
 #include "app/BundleResources.h"
 #include "app/StartUp.h"
 #include "platform/sound/Sound.h"
 #include "platform/system/ProcessEnd.h"
 #include "platform/system/GuardedApplication.h"
+#include "platform/system/NestedWait.h"
 #include "support/ChildRounds.h"
 #include "support/PrivateSoundServer.h"
 #include "support/RepeatedStall.h"
 
 #include "app/MW.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -34,13 +39,10 @@ constexpr int kHangMs = 10000; // a run still there this long after its quit han
 constexpr int kStartBoundMs = 60000;
 const char *const kQuitLine = "quitting\n";
 
-// The child: the application's own start, a click (or Read, then a moment of reading), and
-// the menu's Quit.
-int startClickAndQuit(int argc, char **argv, bool reading)
+// The child's round, once the application runs: a click (or Read, then a moment of
+// reading), and the menu's Quit.
+void clickOrReadThenQuit(Velantoris::App &app, bool reading)
 {
-    Velantoris::App app(argc, argv);
-    Velantoris::StartUpRoutine(app);
-    Guard::call([&app] { app.Event_Open(); });
     if (reading) {
         MW()->TA()->setPlainText(QString(QStringLiteral("Quitting in the middle of a reading. ")).repeated(20000));
         app.SomeThingHasChanged = false; // nothing to save: Quit asks nothing
@@ -53,9 +55,40 @@ int startClickAndQuit(int argc, char **argv, bool reading)
         std::fflush(stdout);
         app.QuitRequested();
     });
+}
+
+// The child of a sequence of its own: the application's start, then the round.
+int startClickAndQuit(int argc, char **argv, bool reading)
+{
+    Velantoris::App app(argc, argv);
+    Velantoris::StartUpRoutine(app);
+    Guard::call([&app] { app.Event_Open(); });
+    clickOrReadThenQuit(app, reading);
     return app.exec();
 }
+
+// The child of the application's own main routine, set by main before it runs it.
+bool childRunsMain = false;
+bool childReads = false;
+
+// In that child: the round once the main event loop runs (a loop at the first level, with
+// no wait for a server and no modal window inside it), where the start-up is over.
+void roundOnceTheMainLoopRuns()
+{
+    if (!childRunsMain)
+        return;
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        if (QThread::currentThread()->loopLevel() != 1 || NestedWait::running() || QApplication::activeModalWidget())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        clickOrReadThenQuit(*App(), childReads);
+    });
+    poll->start(10);
+}
 } // namespace
+Q_COREAPP_STARTUP_FUNCTION(roundOnceTheMainLoopRuns)
 
 class StartQuitTest : public QObject {
     Q_OBJECT
@@ -65,15 +98,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("withServer");
         QTest::addColumn<bool>("reading");
-        QTest::newRow("with a sound server") << true << false;
-        QTest::newRow("without a sound server") << false << false;
-        QTest::newRow("while reading") << true << true;
+        QTest::addColumn<bool>("mainRoutine"); // the child runs Velantoris::Main
+        QTest::newRow("with a sound server") << true << false << false;
+        QTest::newRow("without a sound server") << false << false << false;
+        QTest::newRow("while reading") << true << true << false;
+        QTest::newRow("main routine, with a sound server") << true << false << true;
+        QTest::newRow("main routine, without a sound server") << false << false << true;
+        QTest::newRow("main routine, while reading") << true << true << true;
     }
 
     void everyRunEndsPromptly()
     {
         QFETCH(bool, withServer);
         QFETCH(bool, reading);
+        QFETCH(bool, mainRoutine);
         const int runs = reading ? kReadingRuns : kRuns;
         PrivateSoundServer server;
         QProcessEnvironment env;
@@ -96,8 +134,9 @@ private Q_SLOTS:
         childRounds.prepare = [&](int, QProcess &child, QStringList &) {
             child.setProcessEnvironment(env);
             child.setProgram(QCoreApplication::applicationFilePath());
-            child.setArguments(
-                {reading ? QStringLiteral("--start-read-and-quit") : QStringLiteral("--start-click-and-quit")});
+            child.setArguments({QStringLiteral("--%1-%2-and-quit")
+                                    .arg(mainRoutine ? QStringLiteral("main") : QStringLiteral("start"),
+                                         reading ? QStringLiteral("read") : QStringLiteral("click"))});
         };
         const QStringList failures = childRounds.run();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
@@ -123,6 +162,13 @@ int main(int argc, char **argv)
         return ProcessEnd::endProcess(startClickAndQuit(argc, argv, false));
     if (argc == 2 && qstrcmp(argv[1], "--start-read-and-quit") == 0)
         return ProcessEnd::endProcess(startClickAndQuit(argc, argv, true));
+    if (argc == 2 && (qstrcmp(argv[1], "--main-click-and-quit") == 0 || qstrcmp(argv[1], "--main-read-and-quit") == 0)) {
+        childRunsMain = true;
+        childReads = qstrcmp(argv[1], "--main-read-and-quit") == 0;
+        int one = 1;
+        // Main ends the process itself.
+        return Velantoris::Main(one, argv);
+    }
     QCoreApplication app(argc, argv);
     StartQuitTest test;
     return QTest::qExec(&test, argc, argv);

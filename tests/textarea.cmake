@@ -4,3 +4,5 @@ velantoris_add_test(TextAreaTest SOURCES TextAreaTest.cpp)
 velantoris_add_test(LongParagraphTest SOURCES LongParagraphTest.cpp)
 # A paragraph too tall for Qt's text layout, shown, opened and saved back.
 velantoris_add_test(TallParagraphTest SOURCES TallParagraphTest.cpp)
+# Typing in the main window's text area: every key answered at once.
+velantoris_add_test(TypingTest SOURCES TypingTest.cpp)
