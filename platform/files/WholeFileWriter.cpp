@@ -226,8 +226,6 @@ int writeInPlace(const QByteArray &target, const struct stat &checked, const QBy
         ::close(fd);
         return error;
     }
-    // Copies that killed saves left unfinished hold nothing: they go before room is judged.
-    BackupCopy::removeUnfinished(target);
     BackupCopy backup(target, fd, st);
     QByteArray old;
     if (!backup.made() && !FileBytes::readWhole(fd, st.st_size, &old)) {
@@ -331,7 +329,7 @@ int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback, 
 
 void removeLeftovers(const QByteArray &path)
 {
-    MarkedCopy::removeLeftovers(folderOf(path), path, MarkedCopy::UnfinishedMark);
+    BackupCopy::removeUnfinished(path);
 }
 
 } // namespace WholeFileWriter

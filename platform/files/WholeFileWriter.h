@@ -22,9 +22,9 @@ namespace WholeFileWriter {
 // Returns 0, or the system error number of the failure.
 int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback, QByteArray *keptCopy = nullptr);
 
-// Removes the unfinished copies that writes of the file at path left beside it when the
-// process was killed: ".NAME.velantoris-save." and six letters, and not locked by a write
-// under way. Nothing else is touched.
+// Removes the unfinished copies that writes of the file at path left when the process was
+// killed, beside it and under the home: ".NAME.velantoris-save." and six letters, and not
+// locked by a write under way. Nothing else is touched.
 void removeLeftovers(const QByteArray &path);
 
 } // namespace WholeFileWriter
