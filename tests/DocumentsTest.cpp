@@ -17,14 +17,21 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
+#include <QSemaphore>
 #include <QTextBlock>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using DialogAnswer = MessageBoxSeam::DialogAnswer;
@@ -341,6 +348,12 @@ private Q_SLOTS:
         QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("Invalid name or file already exist.");
         QTest::newRow("a vanished file") << QStringLiteral("vanished") << QStringLiteral("File not found.");
         QTest::newRow("no read permission") << QStringLiteral("unreadable") << QStringLiteral("Access denied.");
+        // Not regular files: refused as a folder is, at once, without waiting for a writer or
+        // reading a device that may never end.
+        QTest::newRow("a named pipe") << QStringLiteral("pipe") << QStringLiteral("Invalid name or file already exist.");
+        QTest::newRow("a socket") << QStringLiteral("socket") << QStringLiteral("Invalid name or file already exist.");
+        QTest::newRow("a link to a device")
+            << QStringLiteral("device") << QStringLiteral("Invalid name or file already exist.");
     }
     void openingSomethingUnreadable()
     {
@@ -351,6 +364,7 @@ private Q_SLOTS:
         QVERIFY(App()->SomeThingHasChanged);
         const QString chosen = path(QStringLiteral("chosen-%1.txt").arg(kind));
         std::optional<FilePermissionsApply> permissions;
+        int listener = -1;
         if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(chosen));
         } else if (kind == QLatin1String("unreadable")) {
@@ -360,11 +374,47 @@ private Q_SLOTS:
             QFile probe(chosen);
             if (probe.open(QIODevice::ReadOnly))
                 QSKIP("File permissions do not hold for this user: nothing refuses the read.");
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0644), 0);
+        } else if (kind == QLatin1String("socket")) {
+            listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(chosen);
+            QVERIFY(listener >= 0 && size_t(name.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            QCOMPARE(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), chosen));
         }
+        // An open that waits for the pipe's writer gets one after 3 s, so that it fails the
+        // test rather than hangs it.
+        QSemaphore opened;
+        std::thread writer;
+        if (kind == QLatin1String("pipe"))
+            writer = std::thread([&opened, fifo = QFile::encodeName(chosen)] {
+                if (opened.tryAcquire(1, 3000))
+                    return;
+                const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    [[maybe_unused]] const ssize_t n = ::write(fd, "piped", 5);
+                    ::close(fd);
+                }
+            });
         QFile::remove(App()->PrefFile);
         boxes.setDialogAnswer(DialogAnswer::Alternate);
+        QElapsedTimer took;
+        took.start();
         open(chosen);
+        const qint64 ms = took.elapsed();
+        opened.release();
+        if (writer.joinable())
+            writer.join();
+        if (listener >= 0)
+            ::close(listener);
         permissions.reset();
+        qInfo("the open took %lld ms", qlonglong(ms));
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("the open took %1 ms").arg(ms)));
 
         QCOMPARE(ta()->toPlainText(), QStringLiteral("before edited"));
         QVERIFY(App()->SomeThingHasChanged);

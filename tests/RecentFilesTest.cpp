@@ -18,10 +18,17 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace Recents = ModMenuRecents20140124;
 
@@ -393,15 +400,20 @@ private Q_SLOTS:
     // for it; the text, its file and its changed state stay, and so does the entry.
     void anUnreadableFileSaysWhy_data()
     {
-        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a folder") << true << QStringLiteral("folder.txt") << QStringLiteral("Invalid name or file already exist.");
-        QTest::newRow("no read permission") << false << QStringLiteral("locked.txt") << QStringLiteral("Access denied.");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("folder.txt")
+                                  << QStringLiteral("Invalid name or file already exist.");
+        QTest::newRow("no read permission") << QStringLiteral("locked") << QStringLiteral("locked.txt")
+                                            << QStringLiteral("Access denied.");
+        // Refused at once, as a folder: the open never waits for a writer.
+        QTest::newRow("a named pipe") << QStringLiteral("pipe") << QStringLiteral("pipe.txt")
+                                      << QStringLiteral("Invalid name or file already exist.");
     }
     void anUnreadableFileSaysWhy()
     {
-        QFETCH(bool, folder);
+        QFETCH(QString, kind);
         QFETCH(QString, name);
         QFETCH(QString, reason);
         const QString unreadable = writeFile(QStringLiteral("Shelf/") + name, "unreadable");
@@ -411,9 +423,12 @@ private Q_SLOTS:
         MW()->TA()->moveCursor(QTextCursor::End);
         MW()->TA()->insertPlainText(QStringLiteral(" edited"));
         std::optional<FilePermissionsApply> permissions;
-        if (folder) {
+        if (kind == QLatin1String("folder")) {
             QVERIFY(QFile::remove(unreadable));
             QVERIFY(QDir().mkpath(unreadable));
+        } else if (kind == QLatin1String("pipe")) {
+            QVERIFY(QFile::remove(unreadable));
+            QCOMPARE(::mkfifo(QFile::encodeName(unreadable).constData(), 0644), 0);
         } else {
             QVERIFY(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
             permissions.emplace();
@@ -423,8 +438,24 @@ private Q_SLOTS:
         }
         boxes.setDialogAnswer(MessageBoxSeam::DialogAnswer::Alternate);
 
+        // An open that waits for the pipe's writer gets one after 3 s, so that it fails the
+        // test rather than hangs it.
+        QSemaphore opened;
+        std::thread writer([&opened, fifo = QFile::encodeName(unreadable)] {
+            if (opened.tryAcquire(1, 3000))
+                return;
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QElapsedTimer took;
+        took.start();
         command(QStringLiteral("Shelf:") + name, 0)->trigger();
+        const qint64 ms = took.elapsed();
+        opened.release();
+        writer.join();
         permissions.reset();
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("the open took %1 ms").arg(ms)));
 
         QCOMPARE(boxes.boxTexts(), QStringList{name + u'\n' + reason});
         QCOMPARE(boxes.boxes.first().style, int(MessageBoxSeam::IconCaution));

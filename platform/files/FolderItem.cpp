@@ -197,17 +197,26 @@ int FolderItem::ErrorCodeFor(int systemError)
 std::optional<QByteArray> FolderItem::ReadAll()
 {
     LastErrorCode = NoError;
-    if (isDirectory()) {
+    // Only a regular file is a document. A folder, a pipe, a socket or a device is refused as
+    // a folder always was, before it is opened: opening a pipe waits for a writer, and a
+    // device may never end. Opened without waiting, and checked again, for one put there
+    // meanwhile.
+    struct stat st;
+    if (::stat(m_native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         LastErrorCode = InvalidName;
         return std::nullopt;
     }
-    const int fd = ::open(m_native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(m_native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         LastErrorCode = ErrorCodeFor(errno ? errno : ENOENT);
         return std::nullopt;
     }
-    struct stat st;
     const bool known = ::fstat(fd, &st) == 0;
+    if (known && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        LastErrorCode = InvalidName;
+        return std::nullopt;
+    }
     // One byte more than the size, so that the read that finds the end needs no new room.
     QByteArray data(known && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 4096, Qt::Uninitialized);
     qsizetype used = 0;

@@ -44,7 +44,8 @@ public:
     FolderItem child(const QString &name) const;
     bool createAsFolder();
 
-    // The whole content; nothing when the file cannot be read (LastErrorCode says why).
+    // The whole content; nothing when the file cannot be read (LastErrorCode says why), or is
+    // not a regular file (InvalidName, as for a folder), which is never opened to wait.
     std::optional<QByteArray> ReadAll();
     // Replaces the whole file, or leaves it as it was (WholeFileWriter says how); with
     // inPlaceFallback a file whose folder refuses new files is written over itself. It lands
