@@ -114,11 +114,16 @@ void App::WriteFile(const FolderItem &f)
     FolderItem file = f;
     // A document in a folder that refuses new files can still be saved over itself.
     if (!file.WriteAll(data, true) || file.LastErrorCode != FolderItem::NoError) {
-        // Where the file was left torn, the user learns where its old text is whole.
+        // Where the file was left torn, the user learns where its old text is whole; where
+        // copies of older texts take the room the save needed, which they are.
         const QString kept = file.KeptCopyPath();
-        MessageBoxSeam::MsgBox(kept.isEmpty() ? LanguageTexts::SaveFailed
-                                              : LanguageTexts::SaveFailed + QStringLiteral("\n\n")
-                                                    + LanguageTexts::OldTextKeptIn.arg(kept));
+        const QStringList takingRoom = file.CopiesTakingRoom();
+        QString message = LanguageTexts::SaveFailed;
+        if (!kept.isEmpty())
+            message += QStringLiteral("\n\n") + LanguageTexts::OldTextKeptIn.arg(kept);
+        else if (!takingRoom.isEmpty())
+            message += QStringLiteral("\n\n") + LanguageTexts::CopiesTakeRoom.arg(takingRoom.join(u'\n'));
+        MessageBoxSeam::MsgBox(message);
         m_lastWriteFailed = true;
         return;
     }

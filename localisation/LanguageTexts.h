@@ -25,6 +25,9 @@ inline const QString FailedToSpeak = QStringLiteral("Failed to speak!");
 inline const QString SaveFailed = QStringLiteral("La sauvegarde a échoué.");
 // Added to SaveFailed when the file is left torn: %1 is the copy that holds its old text.
 inline const QString OldTextKeptIn = QStringLiteral("L'ancien texte, entier, est gardé dans :\n%1");
+// Added to SaveFailed when a save refused for room finds copies of the file's older texts,
+// left by saves cut short, that take room: %1 is their paths, a line each.
+inline const QString CopiesTakeRoom = QStringLiteral("Des copies d'anciens textes du fichier prennent de la place :\n%1");
 inline const QString FirstDocumentName = QStringLiteral("Sans_Titre.txt");
 
 // DivivBasic::SetLangage's language block: the shared texts and the menu captions.

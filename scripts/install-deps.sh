@@ -14,7 +14,7 @@ PACKAGES=(
   cups libcups2-dev printer-driver-cups-pdf
   fonts-dejavu-core
   openbox xdotool libxcb1-dev
-  e2fsprogs btrfs-progs mount util-linux acl
+  e2fsprogs btrfs-progs xfsprogs mount util-linux acl
 )
 
 missing=()

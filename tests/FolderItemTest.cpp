@@ -66,10 +66,10 @@ private Q_SLOTS:
         QVERIFY(!live.exists());
     }
 
-    // A save caught in the middle, in another process: while it lives, its copy stays through
-    // a save of the same file here; once it is killed (-9), the next save removes the copy it
-    // left, and nothing else, however close its name. A name at the length limit works
-    // alike, its copy's name shortened.
+    // A save caught in the middle, in another process: while it lives, a save of the same
+    // file here is refused as the file in use, and touches nothing; once it is killed (-9),
+    // the next save removes the copy it left, and nothing else, however close its name. A
+    // name at the length limit works alike, its copy's name shortened.
     void copiesOfKilledSavesGoAtTheNextSave_data()
     {
         QTest::addColumn<QString>("name");
@@ -113,8 +113,9 @@ private Q_SLOTS:
         QVERIFY(live.first().toUtf8().size() <= NAME_MAX);
 
         FolderItem file(target);
-        QVERIFY(file.WriteAll("second"));
-        QCOMPARE(contents(target), QByteArray("second"));
+        QVERIFY(!file.WriteAll("second"));
+        QCOMPARE(file.LastErrorCode, int(FolderItem::FileInUse));
+        QCOMPARE(contents(target), QByteArray("first"));
         QCOMPARE(entriesOf(dir.path()), sorted(before + live));
 
         killProbe(probe);

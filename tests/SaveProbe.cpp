@@ -3,7 +3,8 @@
 //   SaveProbe PATH SIZE [document] [in-place] [stop-at-first-write] [read-first]
 // writes SIZE bytes of text over PATH and prints the write's error code (0 when it
 // succeeded), and "kept PATH" after it where a failed save left the file torn and PATH holds
-// its old text whole. document: saved as the application saves a document, which a folder that
+// its old text whole, and "taking room PATH" for each copy of an older text that a save refused
+// for room found. document: saved as the application saves a document, which a folder that
 // refuses the temporary copy has written over itself. in-place: the same, and root's pass
 // over permissions is given up, so that a read-only folder refuses it as it refuses an
 // ordinary user. stop-at-first-write: the process stops as it is about to write the first
@@ -110,5 +111,8 @@ int main(int argc, char **argv)
     // A save that left the file torn says where the old text is whole.
     if (!file.KeptCopyPath().isEmpty())
         std::printf("kept %s\n", QFile::encodeName(file.KeptCopyPath()).constData());
+    // A save refused for room names the copies of older texts that take room.
+    for (const QString &copy : file.CopiesTakingRoom())
+        std::printf("taking room %s\n", QFile::encodeName(copy).constData());
     return 0;
 }

@@ -20,11 +20,11 @@ namespace {
 // The permissions of a copy that only its maker may read.
 constexpr mode_t PrivateMode = 0600;
 
-// The mark of a whole copy of the file: ".velantoris-backup.DEVICE-INODE.".
-QByteArray backupMarkOf(const struct stat &file)
+// The mark of a whole copy of the file: ".velantoris-backup." and what tells the file apart
+// (OpenFile::identityOf).
+QByteArray backupMarkOf(const QByteArray &identity)
 {
-    return ".velantoris-backup." + QByteArray::number(quint64(file.st_dev), 16) + '-'
-           + QByteArray::number(quint64(file.st_ino), 16) + '.';
+    return ".velantoris-backup." + identity + '.';
 }
 
 // Where the application keeps its state: $XDG_STATE_HOME, else ~/.local/state, then its
@@ -77,10 +77,18 @@ QByteArray existingHomeFolderFor(const QByteArray &path)
 }
 } // namespace
 
-BackupCopy::BackupCopy(const QByteArray &path, int fd, const struct stat &file)
+BackupCopy::BackupCopy(const QByteArray &path, int fd, const struct stat &file, const QByteArray &identity)
     : m_path(path)
+    , m_mark(backupMarkOf(identity))
     , m_size(file.st_size)
 {
+    // A copy that a killed save left and that holds the file's text as it is now serves as
+    // this one: a second would take room the save may not have.
+    if (adoptIn(folderOf(path), fd, false))
+        return;
+    const QByteArray existing = existingHomeFolderFor(path);
+    if (!existing.isEmpty() && adoptIn(existing, fd, true))
+        return;
     // The file's group class is what its mode says only without an ACL: with one, its own
     // group may have less than the mode's group bits (the ACL's mask) give.
     const bool ownAcl = ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
@@ -107,6 +115,24 @@ BackupCopy::~BackupCopy()
         ::close(m_fd);
 }
 
+// underHome: folder is the one under the home.
+bool BackupCopy::adoptIn(const QByteArray &folder, int fd, bool underHome)
+{
+    for (const QByteArray &copy : MarkedCopy::find(folder, m_mark)) {
+        const int copyFd = MarkedCopy::openUnheld(copy);
+        if (copyFd < 0)
+            continue;
+        if (FileBytes::sameContent(copyFd, fd, m_size)) {
+            m_copy = copy;
+            m_fd = copyFd;
+            m_underHome = underHome;
+            return true;
+        }
+        ::close(copyFd);
+    }
+    return false;
+}
+
 // shared: the copy may have the file's group and mode.
 bool BackupCopy::makeIn(const QByteArray &folder, bool shared, int fd, const struct stat &file)
 {
@@ -126,7 +152,7 @@ bool BackupCopy::makeIn(const QByteArray &folder, bool shared, int fd, const str
     // The copy takes the name of a whole one only once all of it is on the disk, and that
     // name is on the disk before the file changes.
     if (!given || !FileBytes::copyWhole(fd, copyFd, file.st_size) || ::fsync(copyFd) != 0
-        || !MarkedCopy::rename(&copy, folder, m_path, backupMarkOf(file)) || !FileBytes::syncFolder(folder, copyFd)) {
+        || !MarkedCopy::rename(&copy, folder, m_path, m_mark) || !FileBytes::syncFolder(folder, copyFd)) {
         ::unlink(copy.constData());
         ::close(copyFd);
         return false;
@@ -163,15 +189,25 @@ void BackupCopy::removeUnfinished(const QByteArray &path)
     removeEmptyFolders(home, applicationStateFolder());
 }
 
-void BackupCopy::removeCopiesOf(const QByteArray &path, const struct stat &file)
+void BackupCopy::removeCopiesOf(const QByteArray &path, const QByteArray &identity)
 {
-    const QByteArray mark = backupMarkOf(file);
+    const QByteArray mark = backupMarkOf(identity);
     MarkedCopy::removeLeftovers(folderOf(path), mark);
     const QByteArray home = existingHomeFolderFor(path);
     if (home.isEmpty())
         return;
     MarkedCopy::removeLeftovers(home, mark);
     removeEmptyFolders(home, applicationStateFolder());
+}
+
+QList<QByteArray> BackupCopy::copiesOf(const QByteArray &path, const QByteArray &identity)
+{
+    const QByteArray mark = backupMarkOf(identity);
+    QList<QByteArray> copies = MarkedCopy::find(folderOf(path), mark);
+    const QByteArray home = existingHomeFolderFor(path);
+    if (!home.isEmpty())
+        copies += MarkedCopy::find(home, mark);
+    return copies;
 }
 
 QByteArray BackupCopy::homeFolderFor(const QByteArray &path)

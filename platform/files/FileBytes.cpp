@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileBytes {
@@ -46,6 +48,40 @@ bool readWhole(int fd, off_t size, QByteArray *data)
     }
     read.truncate(qsizetype(used));
     *data = std::move(read);
+    return true;
+}
+
+namespace {
+// Reads size bytes at offset, all of them; false at the end of the file or on an error.
+bool readAt(int fd, char *p, size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, p, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+} // namespace
+
+bool sameContent(int a, int b, off_t size)
+{
+    struct stat sa, sb;
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != size || sb.st_size != size)
+        return false;
+    constexpr size_t Block = 1 << 20;
+    QByteArray left(Block, Qt::Uninitialized), right(Block, Qt::Uninitialized);
+    for (off_t done = 0; done < size; done += off_t(Block)) {
+        const size_t part = size_t(std::min<off_t>(size - done, off_t(Block)));
+        if (!readAt(a, left.data(), part, done) || !readAt(b, right.data(), part, done)
+            || std::memcmp(left.constData(), right.constData(), part) != 0)
+            return false;
+    }
     return true;
 }
 

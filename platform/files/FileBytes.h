@@ -19,6 +19,9 @@ inline bool writeWhole(int fd, const QByteArray &data)
 // cannot be read or holds another size.
 bool readWhole(int fd, off_t size, QByteArray *data);
 
+// Whether the two open files both hold size bytes, the same.
+bool sameContent(int a, int b, off_t size);
+
 // Copies the whole content of the open file from, whose size is size, over the start of the
 // open file to, file to file (the kernel's copy where it can; on btrfs the two then share
 // their blocks): no copy of it is held in memory. False with errno set when it cannot be

@@ -246,6 +246,7 @@ bool FolderItem::WriteAll(const QByteArray &data, bool inPlaceFallback)
 {
     LastErrorCode = NoError;
     m_keptCopy.clear();
+    m_copiesTakingRoom.clear();
     if (!parent().isDirectory()) {
         LastErrorCode = DestDoesNotExist;
         return false;
@@ -256,9 +257,12 @@ bool FolderItem::WriteAll(const QByteArray &data, bool inPlaceFallback)
     }
     const QByteArray target = m_target.isEmpty() ? writeTargetOf(m_native) : m_target;
     QByteArray keptCopy;
-    LastErrorCode = ErrorCodeFor(WholeFileWriter::write(target, data, inPlaceFallback, &keptCopy));
+    QList<QByteArray> takingRoom;
+    LastErrorCode = ErrorCodeFor(WholeFileWriter::write(target, data, inPlaceFallback, &keptCopy, &takingRoom));
     if (LastErrorCode != NoError) {
         m_keptCopy = QFile::decodeName(keptCopy);
+        for (const QByteArray &copy : std::as_const(takingRoom))
+            m_copiesTakingRoom << QFile::decodeName(copy);
         return false;
     }
     m_target = target;

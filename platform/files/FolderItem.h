@@ -8,6 +8,7 @@
 // its QString path is the name as shown, which for such a name does not lead back to it.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class FolderItem {
@@ -57,6 +58,9 @@ public:
     // After a WriteAll that failed part-way and could not put the old content back: the path
     // of the copy that holds it whole (the file itself is torn). Empty otherwise.
     QString KeptCopyPath() const { return m_keptCopy; }
+    // After a WriteAll refused for room: the copies of the file's older texts that saves cut
+    // short left, which take room (the file itself is as it was). Empty otherwise.
+    QStringList CopiesTakingRoom() const { return m_copiesTakingRoom; }
     // Removes the temporary copies that killed writes of this file left.
     void RemoveTemporaryLeftovers() const;
 
@@ -74,4 +78,5 @@ private:
     // before.
     QByteArray m_target;
     QString m_keptCopy;
+    QStringList m_copiesTakingRoom;
 };

@@ -51,20 +51,13 @@ bool endsWithMark(const QByteArray &entry, const QByteArray &mark)
            && entry.chopped(SuffixLength).endsWith(mark);
 }
 
-// Removes the regular file entry of folder unless a live save holds it locked.
-void removeUnlocked(const QByteArray &folder, const QByteArray &entry)
+// Removes the copy at path unless a live save holds it.
+void removeUnlocked(const QByteArray &path)
 {
-    const QByteArray candidate = joined(folder, entry);
-    struct stat st;
-    if (::lstat(candidate.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    const int fd = OpenFile::openForDescriptor(candidate);
+    const int fd = MarkedCopy::openUnheld(path);
     if (fd < 0)
         return;
-    // A live save holds its copy locked; one put in place or removed meanwhile is no
-    // longer at this name.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && OpenFile::stillNamed(fd, candidate))
-        ::unlink(candidate.constData());
+    ::unlink(path.constData());
     ::close(fd);
 }
 } // namespace
@@ -127,21 +120,48 @@ bool rename(QByteArray *copy, const QByteArray &folder, const QByteArray &path, 
     return false;
 }
 
+int openUnheld(const QByteArray &path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const int fd = OpenFile::openForDescriptor(path);
+    if (fd < 0)
+        return -1;
+    // A live save holds its copy locked; one put in place or removed meanwhile is no
+    // longer at this name.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && OpenFile::stillNamed(fd, path))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
 void removeLeftovers(const QByteArray &folder, const QByteArray &path, const QByteArray &mark)
 {
     const QByteArray prefix = prefixFor(folder, path, mark);
     for (const QByteArray &entry : NativePath::entriesOf(folder)) {
         if (entry.size() == prefix.size() + SuffixLength && entry.startsWith(prefix) && endsWithMark(entry, mark))
-            removeUnlocked(folder, entry);
+            removeUnlocked(joined(folder, entry));
     }
+}
+
+QList<QByteArray> find(const QByteArray &folder, const QByteArray &mark)
+{
+    QList<QByteArray> found;
+    for (const QByteArray &entry : NativePath::entriesOf(folder)) {
+        struct stat st;
+        const QByteArray candidate = joined(folder, entry);
+        if (entry.startsWith('.') && endsWithMark(entry, mark) && ::lstat(candidate.constData(), &st) == 0
+            && S_ISREG(st.st_mode))
+            found << candidate;
+    }
+    return found;
 }
 
 void removeLeftovers(const QByteArray &folder, const QByteArray &mark)
 {
-    for (const QByteArray &entry : NativePath::entriesOf(folder)) {
-        if (entry.startsWith('.') && endsWithMark(entry, mark))
-            removeUnlocked(folder, entry);
-    }
+    for (const QByteArray &copy : find(folder, mark))
+        removeUnlocked(copy);
 }
 
 } // namespace MarkedCopy

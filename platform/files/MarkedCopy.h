@@ -5,6 +5,7 @@
 // is shortened to fit its folder's limit on names. A live copy is locked (flock) for as long
 // as it is open, so that another instance removing leftovers leaves it alone.
 #include <QByteArray>
+#include <QList>
 
 #include <sys/types.h>
 
@@ -31,5 +32,12 @@ void removeLeftovers(const QByteArray &folder, const QByteArray &path, const QBy
 // The same for the copies with that mark whatever file name they were made under: for a
 // mark that itself tells which file the copy is of.
 void removeLeftovers(const QByteArray &folder, const QByteArray &mark);
+
+// The copies in folder with that mark, whatever file name they were made under, live or not.
+QList<QByteArray> find(const QByteArray &folder, const QByteArray &mark);
+
+// Opens the copy at path for reading and locks it, so that it is this save's from now on: -1
+// when it is not a regular file, cannot be opened, or a live save holds it.
+int openUnheld(const QByteArray &path);
 
 } // namespace MarkedCopy

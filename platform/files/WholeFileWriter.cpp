@@ -6,10 +6,15 @@
 #include "platform/files/NativePath.h"
 #include "platform/files/OpenFile.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -86,49 +91,64 @@ bool roomFor(int fd, off_t size, off_t held, bool anew)
     return true;
 }
 
+// Whether fallocate can reserve room in the open file. The ext file systems' driver reserves
+// only in a file mapped by extents: one of ext2's (mapped by blocks) is refused, and the
+// refusal comes after the file was stamped as changed.
+bool reserves(int fd)
+{
+    struct statfs fs;
+    int flags = 0;
+    return ::fstatfs(fd, &fs) != 0 || fs.f_type != EXT4_SUPER_MAGIC || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0
+           || (flags & FS_EXTENT_FL) != 0;
+}
+
 // Room on the disk for data as the open file's new content (whose old size is oldSize),
 // taken before any byte of its old content changes, so that the write over it needs no
-// more. Where the file system writes every block anew (btrfs), the free space is judged
-// first, for the whole new content. Then it is reserved where the file system can reserve
-// (fallocate), the file's size and content as they are. Where it cannot (ext2), the free
-// space is judged, then the file system itself is asked: the holes before the new end are
-// filled with the zeros they read as, and the part of the new content past the old end is
-// written there, taking exactly what the write will need, this user's quota and reserve
-// counted. False with errno set when there is not room: what was taken past the old end is
-// then still there, for the caller to cut back.
+// more. The free space is judged first, on every file system (for the whole new content
+// where the file system writes every block anew, btrfs): a refusal then touches nothing of
+// the file, since a reservation moves the file's times and may keep blocks even when it
+// fails. Then the room is reserved where the file system can reserve (fallocate), the
+// file's size and content as they are. Where it cannot (ext2), the file system itself is
+// asked: the holes before the new end are filled with the zeros they read as, and the part
+// of the new content past the old end is written there, taking exactly what the write will
+// need, this user's quota and reserve counted. False with errno set when there is not room:
+// what was taken past the old end is then still there, for the caller to cut back.
 bool takeRoom(int fd, const QByteArray &data, off_t oldSize)
 {
     const off_t size = off_t(data.size());
     if (size == 0)
         return true;
     const bool anew = writesAnew(fd);
-    if (anew && !roomFor(fd, size, 0, true))
+    if (!roomFor(fd, size, anew ? 0 : oldSize, anew))
         return false;
-    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
-        return true;
-    if (errno != EOPNOTSUPP && errno != ENOSYS)
-        return false;
-    if (!anew && !roomFor(fd, size, oldSize, false))
-        return false;
+    if (reserves(fd)) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+            return true;
+        if (errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+    }
     return fillHoles(fd, std::min(oldSize, size))
            && (size <= oldSize || writeAt(fd, data.constData() + oldSize, size - oldSize, oldSize));
 }
 
-// After a refusal for room, gives back what takeRoom took past the old end of the open file
-// (st: its status before), and leaves its size as it was: true when it is. Cutting the file
-// back stamps it as changed, so its old modification time is given back too, where the saver
-// may set it (its owner, root); a refusal that took nothing leaves the file untouched.
-bool giveRoomBack(int fd, const struct stat &st)
+// After a save of the open file (st: its status before) that changed nothing of its content,
+// gives back what takeRoom took past its old end, and leaves its size as it was: true when
+// it is. Its old modification time is given back too, where the saver may set it (its
+// owner, root): a reservation or a write moved it even when it failed. Its change time
+// cannot be set.
+bool leaveAsFound(int fd, const struct stat &st)
 {
     struct stat now;
     if (::fstat(fd, &now) != 0)
         return false;
-    if (now.st_size == st.st_size && now.st_blocks <= st.st_blocks)
-        return true;
-    if (::ftruncate(fd, st.st_size) != 0 || ::fstat(fd, &now) != 0 || now.st_size != st.st_size)
-        return false;
-    const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    [[maybe_unused]] const int kept = ::futimens(fd, times);
+    if (now.st_size != st.st_size || now.st_blocks > st.st_blocks) {
+        if (::ftruncate(fd, st.st_size) != 0 || ::fstat(fd, &now) != 0 || now.st_size != st.st_size)
+            return false;
+    }
+    if (now.st_mtim.tv_sec != st.st_mtim.tv_sec || now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        [[maybe_unused]] const int kept = ::futimens(fd, times);
+    }
     return true;
 }
 
@@ -200,16 +220,19 @@ int giveAttributesOf(const QByteArray &target, const struct stat &old, int fd)
     return ::fchmod(fd, old.st_mode & 07777) == 0 && twin ? 0 : EPERM;
 }
 
-// The regular file at target, checked by lstat as checked, written over itself: 0, or the
-// error number. Only that file is written, opened without following a link; any other (a
-// link put in its place) fails (ELOOP, EAGAIN) with nothing written. Its old content is
-// copied whole to the disk, file to file (BackupCopy), before any byte of it changes; only
-// where no copy can be written is it held in memory. A refusal for room leaves the file and
-// the free space as they were. A write that fails part-way puts the old content back,
-// synced, before the failure is said; where even that fails, the copy, which holds the only
-// whole version, stays, and its path is in *keptCopy. The copy goes once the file holds a
-// whole version again, the new or the old.
-int writeInPlace(const QByteArray &target, const struct stat &checked, const QByteArray &data, QByteArray *keptCopy)
+// The regular file at target, checked as checked (and held open by the caller, so that no
+// other file takes its place under that inode number), written over itself: 0, or the error
+// number. Only that file is written, opened without following a link; any other (a link or
+// a file put in its place) fails (ELOOP, EAGAIN) with nothing written. Its old content is
+// copied whole to the disk, file to file (BackupCopy, which the identity ties to it),
+// before any byte of it changes; only where no copy can be written is it held in memory. A
+// refusal for room leaves the file, its modification time and the free space as they were.
+// A write that fails part-way puts the old content back, synced, and its modification time,
+// before the failure is said; where even that fails, the copy, which holds the only whole
+// version, stays, and its path is in *keptCopy. The copy goes once the file holds a whole
+// version again, the new or the old.
+int writeInPlace(const QByteArray &target, const struct stat &checked, const QByteArray &identity,
+                 const QByteArray &data, QByteArray *keptCopy)
 {
     // A file-size limit refuses before anything is changed: the room reserved below does not
     // count against it, so the write itself would stop there, part-way.
@@ -226,7 +249,7 @@ int writeInPlace(const QByteArray &target, const struct stat &checked, const QBy
         ::close(fd);
         return error;
     }
-    BackupCopy backup(target, fd, st);
+    BackupCopy backup(target, fd, st, identity);
     QByteArray old;
     if (!backup.made() && !FileBytes::readWhole(fd, st.st_size, &old)) {
         const int error = errno;
@@ -239,7 +262,7 @@ int writeInPlace(const QByteArray &target, const struct stat &checked, const QBy
     // changed, and what was taken past its end is given back.
     if (!takeRoom(fd, data, st.st_size)) {
         error = errno;
-        whole = giveRoomBack(fd, st);
+        whole = leaveAsFound(fd, st);
     } else if (!writeWhole(fd, data) || ::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0) {
         error = errno ? errno : EIO;
         whole = false;
@@ -254,38 +277,73 @@ int writeInPlace(const QByteArray &target, const struct stat &checked, const QBy
             ::close(fd);
             return error;
         }
+        leaveAsFound(fd, st);
     }
     backup.discard();
     if (::close(fd) != 0 && error == 0)
         error = errno;
     return error;
 }
+
+// Whether a save failed for want of room.
+bool isRoomError(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
 } // namespace
 
 namespace WholeFileWriter {
 
-int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback, QByteArray *keptCopy)
+int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback, QByteArray *keptCopy,
+          QList<QByteArray> *roomTakenBy)
 {
     if (keptCopy)
         keptCopy->clear();
+    if (roomTakenBy)
+        roomTakenBy->clear();
     struct stat old;
     // Only a regular file is replaced as a file: anything else standing at path (a link put
     // there) is replaced by the new file.
     const bool replacing = ::lstat(path.constData(), &old) == 0 && S_ISREG(old.st_mode);
-    // A file the user may not write is not replaced, even where the folder would let a new
-    // one take its place: the refusal is the one a write to it would meet.
-    if (replacing && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-        return errno ? errno : EACCES;
+    // The file replaced is held open and locked for the whole save. No other save of it runs
+    // meanwhile: one could remove this one's copy, or tear what this one wrote. And no other
+    // file can take its inode number, so that the file checked is the one written at every
+    // step.
+    int held = -1;
+    const auto closeHeld = qScopeGuard([&held] {
+        if (held >= 0)
+            ::close(held);
+    });
+    QByteArray identity;
+    if (replacing) {
+        held = openChecked(path, old, false);
+        if (held < 0 || ::fstat(held, &old) != 0)
+            return errno;
+        // Where files cannot be locked (a network file system without a lock daemon) the
+        // save goes on without.
+        if (::flock(held, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP)
+            return errno == EWOULDBLOCK ? EBUSY : errno;
+        // A file the user may not write is not replaced, even where the folder would let a
+        // new one take its place: the refusal is the one a write to it would meet.
+        if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+            return errno ? errno : EACCES;
+        if (!OpenFile::stillNamed(held, path))
+            return EAGAIN;
+        identity = OpenFile::identityOf(held, old);
+    }
     // Copies that killed writes left go first, before they take the room this one needs.
     removeLeftovers(path);
     // Once the file holds the new content whole, the copies of its old one go, whatever
-    // name of it they were made under.
+    // name of it they were made under. A save refused for room names those that stay, which
+    // take room.
     const auto done = [&](int error) {
         if (error == 0 && replacing)
-            BackupCopy::removeCopiesOf(path, old);
+            BackupCopy::removeCopiesOf(path, identity);
+        else if (isRoomError(error) && replacing && roomTakenBy && (!keptCopy || keptCopy->isEmpty()))
+            *roomTakenBy = BackupCopy::copiesOf(path, identity);
         return error;
     };
-    const auto inPlace = [&] { return done(writeInPlace(path, old, data, keptCopy)); };
+    const auto inPlace = [&] { return done(writeInPlace(path, old, identity, data, keptCopy)); };
     // A file of several names (hard links) is written over itself, so that each of them
     // shows the new text.
     if (inPlaceFallback && replacing && old.st_nlink > 1)

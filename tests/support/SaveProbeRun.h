@@ -45,11 +45,12 @@ inline QStringList entriesOf(const QString &folder)
 }
 
 // The whole backup copies made of a file while it was named name, in folder:
-// ".NAME.velantoris-backup.DEVICE-INODE." and six letters.
+// ".NAME.velantoris-backup.DEVICE-INODE-" what tells the file apart over time (its birth time
+// "b", generation "g", or size and start "s", in hexadecimal), "." and six letters.
 inline QStringList backupsIn(const QString &folder, const QString &name)
 {
     const QRegularExpression form(QStringLiteral("^\\.") + QRegularExpression::escape(name)
-                                  + QStringLiteral("\\.velantoris-backup\\.[0-9a-f]+-[0-9a-f]+\\.[A-Za-z]{6}$"));
+                                  + QStringLiteral("\\.velantoris-backup\\.[0-9a-f]+-[0-9a-f]+-[bgs][0-9a-f-]+\\.[A-Za-z]{6}$"));
     QStringList found;
     for (const QString &entry : entriesOf(folder)) {
         if (form.match(entry).hasMatch())
@@ -249,7 +250,7 @@ private:
     bool m_mounted = false;
 };
 
-// A file system of a kind (ext2, ext4 or btrfs: the command mkfs.KIND makes it) of the given
+// A file system of a kind (ext2, ext4, xfs or btrfs: the command mkfs.KIND makes it) of the given
 // size, in an image file in folder, loop-mounted at mountPoint() while the object lives.
 // Root only.
 class FileSystemImage {
@@ -261,7 +262,8 @@ public:
         if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
             return;
         f.close();
-        const QString force = kind == QStringLiteral("btrfs") ? QStringLiteral("-f") : QStringLiteral("-F");
+        const QString force = kind == QStringLiteral("btrfs") || kind == QStringLiteral("xfs") ? QStringLiteral("-f")
+                                                                                           : QStringLiteral("-F");
         if (run(QStringLiteral("mkfs.") + kind,
                 QStringList{QStringLiteral("-q"), force} + mkfsOptions + QStringList{m_image}))
             m_mount.emplace(m_image, folder + u'/' + kind + QStringLiteral("-mounted"));
