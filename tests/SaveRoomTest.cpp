@@ -1,8 +1,8 @@
 // Documents written over themselves (a second hard link) on a disk without room for the new
 // text: the save is refused with the file and the free space as they were, as root and as
-// another user, on the file systems that take room each in their own way (ext4 reserves
-// and may reserve part of it before it refuses; btrfs writes every block anew and counts
-// its last writes late). Where a write fails part-way and the old text cannot be put back
+// another user, on the file systems that take room each in their own way (ext4 and xfs
+// reserve, and may reserve part of it before they refuse; ext2 cannot reserve; btrfs writes
+// every block anew and counts its last writes late), the file's times as they were. Where a write fails part-way and the old text cannot be put back
 // (a disk that stays full), the save names the copy that holds it whole, and the next save
 // removes that copy.
 #include "support/SharedDocument.h"
@@ -34,13 +34,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("noKernelCopy");
         QTest::addColumn<QByteArray>("said");
+        const QString ext2 = QStringLiteral("ext2");
         const QString ext4 = QStringLiteral("ext4");
+        const QString xfs = QStringLiteral("xfs");
         const QString btrfs = QStringLiteral("btrfs");
         const QStringList noReserve{QStringLiteral("-m"), QStringLiteral("0")};
         for (const QString &user : {QString(), QStringLiteral("nobody")}) {
             const QString who = user.isEmpty() ? QStringLiteral("root") : user;
             QTest::addRow("%s: ext4 without reserve, 4 MB more than its 3 MB of room: refused", qPrintable(who))
                 << ext4 << noReserve << 48 << user << 3900000 << 7900000 << 3000000 << QString() << false
+                << QByteArray("103");
+            // ext2 cannot reserve, and xfs refuses a reservation short of room: both stamp the
+            // file as changed all the same.
+            QTest::addRow("%s: ext2 without reserve, 4 MB more than its 3 MB of room: refused", qPrintable(who))
+                << ext2 << noReserve << 48 << user << 3900000 << 7900000 << 3000000 << QString() << false
+                << QByteArray("103");
+            QTest::addRow("%s: xfs, 4 MB more than its 3 MB of room: refused", qPrintable(who))
+                << xfs << QStringList() << 300 << user << 3900000 << 7900000 << 3000000 << QString() << false
+                << QByteArray("103");
+            QTest::addRow("%s: ext4, the write failing once 3 MB in: the old text put back", qPrintable(who))
+                << ext4 << noReserve << 48 << user << 8000000 << 9000000 << -1 << QStringLiteral("enospc") << false
                 << QByteArray("103");
             QTest::addRow("%s: btrfs, 8 MB more than its 12 MB of room: refused", qPrintable(who))
                 << btrfs << QStringList() << 256 << user << 8000000 << 16000000 << 12000000 << QString() << false
@@ -116,11 +129,22 @@ private Q_SLOTS:
         } else if (said == "103") {
             QCOMPARE(found, doc.text);
             QCOMPARE(left, QStringList());
-            // Untouched: not even stamped as changed.
+            // Untouched: its modification time as it was; and where the room was found short
+            // before anything was written, not even stamped as changed (a change time cannot
+            // be set back).
             const std::optional<struct stat> after = statOf(doc.path);
             QVERIFY(after);
+            qInfo("modification time %s, change time %s",
+                  after->st_mtim.tv_sec == before->st_mtim.tv_sec && after->st_mtim.tv_nsec == before->st_mtim.tv_nsec
+                      ? "kept" : "moved",
+                  after->st_ctim.tv_sec == before->st_ctim.tv_sec && after->st_ctim.tv_nsec == before->st_ctim.tv_nsec
+                      ? "kept" : "moved");
             QCOMPARE(after->st_mtim.tv_sec, before->st_mtim.tv_sec);
             QCOMPARE(after->st_mtim.tv_nsec, before->st_mtim.tv_nsec);
+            if (fault.isEmpty()) {
+                QCOMPARE(after->st_ctim.tv_sec, before->st_ctim.tv_sec);
+                QCOMPARE(after->st_ctim.tv_nsec, before->st_ctim.tv_nsec);
+            }
             QVERIFY2(freeBefore - freeAfter <= kFewBlocks,
                      qPrintable(QStringLiteral("%1 KiB of free space gone").arg((freeBefore - freeAfter) / 1024)));
         } else {
