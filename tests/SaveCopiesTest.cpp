@@ -57,6 +57,11 @@ private Q_SLOTS:
                           qPrintable(who))
                 << QString() << QStringList() << user << false << kLongName << 2000000 << 2500000 << -1
                 << QStringLiteral("file") << QStringLiteral("other");
+            // ext4 gives the torn file's inode number to the next new file at once.
+            QTest::addRow("%s: ext4, killed in the new text; the file removed, a new one taking its inode saved",
+                          qPrintable(who))
+                << QStringLiteral("ext4") << QStringList() << user << false << doc << 2000000 << 2500000 << -1
+                << QStringLiteral("file") << QStringLiteral("reused");
         }
     }
     void aSaveRemovesItsOwnFilesCopiesOnly()
@@ -123,6 +128,17 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(whole.first()).absolutePath(), readOnlyFolder ? home : doc.folder);
         }
 
+        if (next == QStringLiteral("reused")) {
+            const std::optional<struct stat> torn = statOf(doc.path);
+            QVERIFY(torn);
+            QVERIFY(QFile::remove(doc.path) && QFile::remove(doc.link));
+            QVERIFY(writeFile(doc.path, "a new file's text\n"));
+            QVERIFY(run(QStringLiteral("chown"), {QStringLiteral("nobody:nogroup"), doc.path}));
+            const std::optional<struct stat> made = statOf(doc.path);
+            QVERIFY(made);
+            QVERIFY2(made->st_ino == torn->st_ino, "the new file did not take the torn file's inode number");
+        }
+
         environment = QProcessEnvironment();
         environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
         const QString through = next == QStringLiteral("link") ? doc.link
@@ -140,8 +156,171 @@ private Q_SLOTS:
                      QByteArray("0"));
         }
         QCOMPARE(contents(doc.path), probeText(newSize));
+        if (next == QStringLiteral("reused")) {
+            // The torn file's copy, its only whole text, is not the new file's.
+            QCOMPARE(copiesLeft(), killed);
+            QCOMPARE(contents(killed.first()), doc.text);
+            return;
+        }
         QCOMPARE(copiesLeft(), QStringList());
         QVERIFY(!QFileInfo::exists(state + QStringLiteral("/velantoris")));
+    }
+
+    // A save killed with its copy whole, then saved again with room for the new text but not
+    // for a second copy: where the copy holds the file's present text (killed before its new
+    // text), it serves as the next save's copy, and the save is made; where it holds another
+    // (the file torn), the save is refused, the file as it was, and it names the copy that
+    // takes the room. ext4 without reserve, an 8 MB document grown by 6.5 MB, 13 MB then 5 MB
+    // free. As root and as another user.
+    void aCopyLeftByAKilledSaveServesTheNext_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("killedAt");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QByteArray>("said");
+        for (const QString &user : {QString(), QStringLiteral("nobody")}) {
+            const QString who = user.isEmpty() ? QStringLiteral("root") : user;
+            QTest::addRow("%s: killed before its new text; 13 MB free: saved", qPrintable(who))
+                << user << 0 << 13000000 << QByteArray("0");
+            QTest::addRow("%s: killed in its new text; 5 MB free: refused, the copy named", qPrintable(who))
+                << user << 1000000 << 5000000 << QByteArray("103 taking room");
+        }
+    }
+    void aCopyLeftByAKilledSaveServesTheNext()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, killedAt);
+        QFETCH(int, room);
+        QFETCH(QByteArray, said);
+        if (::geteuid() != 0)
+            QSKIP("Mounting a file system image and saving as another user need root.");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(letOthersThrough(dir.path()));
+        std::optional<FileSystemImage> image;
+        const QString base =
+            folderOfKind(dir.path(), QStringLiteral("ext4"), {QStringLiteral("-m"), QStringLiteral("0")}, image);
+        if (base.isEmpty())
+            QSKIP("The file system image could not be made or mounted (no loop device, no mkfs?).");
+        SharedDocument doc;
+        QVERIFY(doc.make(base, oldText(8000000), false));
+        const QString state = stateFolderFor(dir.path(), user);
+        QVERIFY(!state.isEmpty());
+        const QString home = homeCopiesFolder(state, doc.folder);
+        const QString newSize = QString::number(14500000);
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           QCoreApplication::applicationDirPath() + QStringLiteral("/libSaveFaultShim.so"));
+        environment.insert(QStringLiteral("SAVE_FAULT"), QStringLiteral("kill"));
+        environment.insert(QStringLiteral("SAVE_FAULT_FILE"), doc.path);
+        environment.insert(QStringLiteral("SAVE_FAULT_AT"), QString::number(killedAt));
+        QCOMPARE(probeResult({doc.path, newSize, QStringLiteral("document")}, user, QStringLiteral("nogroup"),
+                             environment),
+                 QByteArray("<killed>"));
+        const QStringList killed = backupsIn(doc.folder, QStringLiteral("doc.txt"));
+        QCOMPARE(killed.size(), 1);
+        QCOMPARE(contents(killed.first()), doc.text);
+        const QByteArray left = contents(doc.path);
+        QVERIFY(leaveFree(base, room));
+
+        environment = QProcessEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+        const QList<QByteArray> lines =
+            probeResult({doc.path, newSize, QStringLiteral("document")}, user, QStringLiteral("nogroup"), environment)
+                .split('\n');
+        qInfo("said %s", lines.join(" | ").constData());
+        QCOMPARE(lines.first() + (lines.size() > 1 ? QByteArray(" taking room") : QByteArray()), said);
+        if (said == "0") {
+            QCOMPARE(contents(doc.path), probeText(14500000));
+            QCOMPARE(saveCopiesIn(doc.folder) + saveCopiesIn(home), QStringList());
+        } else {
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines.at(1), "taking room " + QFile::encodeName(killed.first()));
+            QCOMPARE(contents(doc.path), left);
+            QCOMPARE(saveCopiesIn(doc.folder) + saveCopiesIn(home), killed);
+            QCOMPARE(contents(killed.first()), doc.text);
+        }
+    }
+
+    // While a save of a file is under way (stopped at its first write, in another process),
+    // another save of that file, through either of its names, is refused as the file in use and
+    // changes nothing: its success would remove the first one's copy, which a kill of the
+    // first would leave as the only whole text. Once the first is killed, the next save is
+    // made, and removes what it left. The file replaced by a new copy, or written over itself.
+    void anotherSaveOfTheFileIsRefusedWhileOneIsUnderWay_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("replaced by a new copy") << false << false;
+        QTest::newRow("written over itself, saved through the same name") << true << false;
+        QTest::newRow("written over itself, saved through its other name") << true << true;
+    }
+    void anotherSaveOfTheFileIsRefusedWhileOneIsUnderWay()
+    {
+        QFETCH(bool, linked);
+        QFETCH(bool, throughLink);
+        if (::geteuid() != 0)
+            QSKIP("The shared document is made for another user, which needs root.");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        SharedDocument doc;
+        QVERIFY(doc.make(dir.path(), oldText(200000), false, QStringLiteral("doc.txt"), linked));
+        const QString state = dir.filePath(QStringLiteral("state"));
+        const auto copiesLeft = [&] {
+            return saveCopiesIn(doc.folder) + saveCopiesIn(homeCopiesFolder(state, doc.folder));
+        };
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+        QProcess first;
+        const auto killed = qScopeGuard([&first] { killProbe(first); });
+        startProbe(first, {doc.path, QStringLiteral("300000"), QStringLiteral("document"),
+                           QStringLiteral("stop-at-first-write")},
+                   QString(), QStringLiteral("nogroup"), environment);
+        QVERIFY2(stoppedAtFirstWrite(first), "the first save did not reach its first write");
+        const QStringList underWay = copiesLeft();
+        QCOMPARE(underWay.size(), 1);
+
+        const QString through = throughLink ? doc.link : doc.path;
+        QCOMPARE(probeResult({through, QStringLiteral("250000"), QStringLiteral("document")}, QString(),
+                             QStringLiteral("nogroup"), environment),
+                 QByteArray("104"));
+        QCOMPARE(contents(doc.path), doc.text);
+        QCOMPARE(copiesLeft(), underWay);
+
+        killProbe(first);
+        QCOMPARE(probeResult({through, QStringLiteral("250000"), QStringLiteral("document")}, QString(),
+                             QStringLiteral("nogroup"), environment),
+                 QByteArray("0"));
+        QCOMPARE(contents(doc.path), probeText(250000));
+        QCOMPARE(copiesLeft(), QStringList());
+    }
+
+    // A copy taking its whole copy's name never takes the place of a file already there (another
+    // save's copy that drew the same six letters): it draws another name.
+    void aWholeCopyNeverTakesTheNameOfAnother()
+    {
+        if (::geteuid() != 0)
+            QSKIP("The shared document is made for another user, which needs root.");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        SharedDocument doc;
+        QVERIFY(doc.make(dir.path(), oldText(20000), false));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           QCoreApplication::applicationDirPath() + QStringLiteral("/libSaveFaultShim.so"));
+        environment.insert(QStringLiteral("SAVE_FAULT_PLANT"), QStringLiteral("1"));
+        QProcess probe;
+        const auto killed = qScopeGuard([&probe] { killProbe(probe); });
+        startProbe(probe, {doc.path, QStringLiteral("30000"), QStringLiteral("document"),
+                           QStringLiteral("stop-at-first-write")},
+                   QString(), QStringLiteral("nogroup"), environment);
+        QVERIFY2(stoppedAtFirstWrite(probe), "the save did not reach its first write");
+        QStringList texts;
+        for (const QString &copy : backupsIn(doc.folder, QStringLiteral("doc.txt")))
+            texts << QString::fromLatin1(contents(copy) == doc.text ? "the old text" : contents(copy));
+        QCOMPARE(sorted(texts), (QStringList{QStringLiteral("planted"), QStringLiteral("the old text")}));
     }
 };
 

@@ -42,6 +42,7 @@ add_dependencies(SaveRoomTest SaveProbe SaveFaultShim)
 # of its names, never another file's.
 velantoris_add_test(SaveCopiesTest SOURCES SaveCopiesTest.cpp)
 add_dependencies(SaveCopiesTest SaveProbe SaveFaultShim)
-# A save that fails part-way and cannot put the old text back names the copy that holds it.
+# A save that fails part-way and cannot put the old text back names the copy that holds it;
+# one refused for room names the copies that killed saves left.
 velantoris_add_test(TornSaveTest SOURCES TornSaveTest.cpp ENV "LD_PRELOAD=$<TARGET_FILE:SaveFaultShim>")
-add_dependencies(TornSaveTest SaveFaultShim)
+add_dependencies(TornSaveTest SaveFaultShim SaveProbe)
