@@ -14,6 +14,11 @@
 //   SAVE_FAULT_SWAP  a path: at the first open of SAVE_FAULT_FILE for writing, a symbolic
 //                    link to it takes the file's place first, as another user racing the save
 //                    would put it there
+//   SAVE_FAULT_SWAP_HARD  set: a hard link to that path takes the place instead, another
+//                    regular file
+//   SAVE_FAULT_PLANT set: at the first rename to a whole copy's name (one holding
+//                    ".velantoris-backup."), a file holding "planted" is put at that name
+//                    first, as another save's copy that drew the same name would be there
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -120,8 +125,25 @@ void swapBeforeOpen(const char *path, int flags)
     swapped = true;
     char link[4096];
     std::snprintf(link, sizeof link, "%s.swap", file);
-    if (::symlink(target, link) != 0 || ::rename(link, file) != 0)
+    const int made = setting("SAVE_FAULT_SWAP_HARD") ? ::link(target, link) : ::symlink(target, link);
+    if (made != 0 || ::rename(link, file) != 0)
         std::fprintf(stderr, "SaveFaultShim: could not put the link in place: %s\n", std::strerror(errno));
+}
+
+bool planted = false;
+
+void plantBeforeRename(const char *to)
+{
+    if (planted || !setting("SAVE_FAULT_PLANT") || !std::strstr(to, ".velantoris-backup."))
+        return;
+    planted = true;
+    static const auto openFile = real<int (*)(const char *, int, ...)>("open");
+    static const auto writeFile = real<ssize_t (*)(int, const void *, size_t)>("write");
+    const int fd = openFile(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || writeFile(fd, "planted", 7) != 7)
+        std::fprintf(stderr, "SaveFaultShim: could not plant a copy: %s\n", std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
 }
 
 int modeOf(int flags, va_list arguments)
@@ -158,6 +180,27 @@ ssize_t copy_file_range(int in, loff_t *inOffset, int out, loff_t *outOffset, si
         return -1;
     }
     return faultedWrite(out, size, [&](size_t n) { return next(in, inOffset, out, outOffset, n, flags); });
+}
+
+int rename(const char *from, const char *to)
+{
+    static const auto next = real<int (*)(const char *, const char *)>("rename");
+    plantBeforeRename(to);
+    return next(from, to);
+}
+
+int renameat(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    static const auto next = real<int (*)(int, const char *, int, const char *)>("renameat");
+    plantBeforeRename(to);
+    return next(fromFolder, from, toFolder, to);
+}
+
+int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned flags)
+{
+    static const auto next = real<int (*)(int, const char *, int, const char *, unsigned)>("renameat2");
+    plantBeforeRename(to);
+    return next(fromFolder, from, toFolder, to, flags);
 }
 
 int open(const char *path, int flags, ...)

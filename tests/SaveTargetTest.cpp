@@ -2,10 +2,10 @@
 // others may write (mode 2777, without the sticky bit that would make the kernel refuse
 // links there), another user puts a symbolic link to a file of the saver's (for root, a
 // file of the system's) in the document's place, after it was read by SaveProbe or as the
-// save opens it for writing (SaveFaultShim): that file stays untouched, whichever road the
-// save takes (a new copy put in place, or the file written over itself because it has a
-// second name) and whoever saves. A document read through a link is saved to the file the
-// link led to then.
+// save opens it for writing (SaveFaultShim), or a hard link to it as the save opens the
+// document: that file stays untouched, whichever road the save takes (a new copy put in
+// place, or the file written over itself because it has a second name) and whoever saves. A
+// document read through a link is saved to the file the link led to then.
 #include "support/SaveProbeRun.h"
 
 #include <unistd.h>
@@ -58,6 +58,14 @@ private Q_SLOTS:
             << QString() << true << atOpen << false << QStringLiteral("nowhere");
         QTest::newRow("a second name, saved by another user; a link put in its place as the save opens it")
             << nobody << true << atOpen << false << QStringLiteral("nowhere");
+        // Another regular file (a hard link to the saver's own) in its place: only the file
+        // checked is written, however alike the other.
+        const QString fileAtOpen = QStringLiteral("another file in its place as it is opened");
+        const QString otherFile = QStringLiteral("nowhere, the other file at its name");
+        QTest::newRow("a second name, saved by root; another file put in its place as the save opens it")
+            << QString() << true << fileAtOpen << false << otherFile;
+        QTest::newRow("a second name, saved by another user; another file put in its place as the save opens it")
+            << nobody << true << fileAtOpen << false << otherFile;
         QTest::newRow("read through a link, saved by another user")
             << nobody << false << QString() << true << QStringLiteral("the link's target");
         QTest::newRow("read through a link, pointed at another file before the save by root")
@@ -104,11 +112,14 @@ private Q_SLOTS:
 
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
-        if (change == QStringLiteral("a link in its place as it is opened")) {
+        const bool fileInPlace = change == QStringLiteral("another file in its place as it is opened");
+        if (change == QStringLiteral("a link in its place as it is opened") || fileInPlace) {
             environment.insert(QStringLiteral("LD_PRELOAD"),
                                QCoreApplication::applicationDirPath() + QStringLiteral("/libSaveFaultShim.so"));
             environment.insert(QStringLiteral("SAVE_FAULT_FILE"), document);
             environment.insert(QStringLiteral("SAVE_FAULT_SWAP"), victim);
+            if (fileInPlace)
+                environment.insert(QStringLiteral("SAVE_FAULT_SWAP_HARD"), QStringLiteral("1"));
         }
         QProcess probe;
         const auto killed = qScopeGuard([&probe] { killProbe(probe); });
@@ -138,6 +149,9 @@ private Q_SLOTS:
         if (landing == QStringLiteral("its name")) {
             QVERIFY(S_ISREG(named->st_mode));
             QCOMPARE(contents(document), probeText(size));
+        } else if (fileInPlace) {
+            // The name holds the other file, which the save did not write.
+            QCOMPARE(named->st_ino, st->st_ino);
         } else {
             // The name still holds the link, which the save did not follow.
             QVERIFY(S_ISLNK(named->st_mode));
