@@ -319,9 +319,10 @@ int write(const QByteArray &path, const QByteArray &data, bool inPlaceFallback, 
         held = openChecked(path, old, false);
         if (held < 0 || ::fstat(held, &old) != 0)
             return errno;
-        // Where files cannot be locked (a network file system without a lock daemon) the
-        // save goes on without.
-        if (::flock(held, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP)
+        // Where files cannot be locked (a network file system without a lock daemon; NFS,
+        // whose locks refuse a file open for reading only) the save goes on without.
+        if (::flock(held, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EBADF && errno != EINVAL
+            && errno != EOPNOTSUPP)
             return errno == EWOULDBLOCK ? EBUSY : errno;
         // A file the user may not write is not replaced, even where the folder would let a
         // new one take its place: the refusal is the one a write to it would meet.
