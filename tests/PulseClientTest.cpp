@@ -41,16 +41,17 @@ private Q_SLOTS:
         PulseClient client("PulseClientTest");
         client.start();
         bool waitingWhenAbandoned = false;
+        // Started before the timer, which is precise: a coarse one may fire up to 5% early.
+        QElapsedTimer clock;
+        clock.start();
         if (whileWaiting) {
-            QTimer::singleShot(kAbandonAfterMs, this, [&] {
+            QTimer::singleShot(kAbandonAfterMs, Qt::PreciseTimer, this, [&] {
                 waitingWhenAbandoned = NestedWait::running();
                 NestedWait::abandon();
             });
         } else {
             NestedWait::abandon();
         }
-        QElapsedTimer clock;
-        clock.start();
         bool ready = true;
         {
             PulseClient::Locker lock(client);
