@@ -23,7 +23,7 @@
 //   object ends, for a bounded time, and not waited for while espeak-ng still starts (it
 //   waits up to half a minute for a sound server that accepts and never answers).
 // - the volume setter's thread: the volume asked for last is set, and the thread ended, when
-//   the application object ends.
+//   the application object ends; waited for half a second at most, then left to itself.
 // - a sound client's set-up thread and libpulse's loop thread: ended with the client (the
 //   click's and the speech's clients go with the application object).
 // - the font configuration's reading: waited for before the first text is measured.
