@@ -4,12 +4,15 @@
 // ("double free or corruption") when the print library's TLS set-up was torn down beneath
 // it, and the print library closes its encrypted connection in a thread-local destructor,
 // which can wait for a server that does not answer. Ended through ProcessEnd::endProcess,
-// the process ends with its exit code and all its output, without that clean-up.
+// the process ends with its exit code and all its output, without that clean-up; and an
+// exit() from another thread while a library's exit() runs its steps ends it too, should
+// those steps never end.
 #include "platform/system/DetachedWork.h"
 #include "platform/system/ProcessEnd.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -127,6 +130,28 @@ int endDuringTheThreadsCleanUp(const QByteArray &kind)
     writeOutput();
     return ProcessEnd::endProcess(kExitCode);
 }
+// A library's exit() whose steps never end (a wait without a deadline for the very thread
+// that calls exit() in turn): that thread's exit() ends the process itself, with its code.
+std::atomic<bool> stepsBegun{false};
+
+int endWhileTheStepsHang()
+{
+    markTheExitTimeCleanUp();
+    ProcessEnd::setLibraryExitSteps([] {
+        stepsBegun = true;
+        std::mutex mutex;
+        std::condition_variable never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, [] { return false; });
+    });
+    DetachedWork::start([] {
+        if (!waitFor(stepsBegun))
+            ::_exit(1);
+        writeOutput();
+        std::exit(kExitCode);
+    });
+    std::exit(kExitCode + 1);
+}
 } // namespace
 
 class DetachedWorkTest : public QObject {
@@ -189,6 +214,21 @@ private Q_SLOTS:
         const qsizetype mark = output.indexOf(kMarkLine);
         QVERIFY2(cleanUp < 0 || (mark >= 0 && mark < cleanUp), output.constData());
     }
+
+    // An exit() from another thread while a library's exit() runs its steps waits for them
+    // the time they may take, then ends the process with its own code, steps or not.
+    void anotherThreadsExitEndsTheProcessPastTheSteps()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray output;
+        runChild({QStringLiteral("--end-while-the-steps-hang")}, output);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("ended after %lld ms", clock.elapsed());
+        QVERIFY2(clock.elapsed() >= ProcessEnd::OtherExitWaitMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(!output.contains(kCleanUpLine), output.constData());
+    }
 };
 
 int main(int argc, char **argv)
@@ -199,6 +239,8 @@ int main(int argc, char **argv)
         return endAfterWork();
     if (argc == 3 && qstrcmp(argv[1], "--end-during-the-threads-clean-up") == 0)
         return endDuringTheThreadsCleanUp(argv[2]);
+    if (argc == 2 && qstrcmp(argv[1], "--end-while-the-steps-hang") == 0)
+        return endWhileTheStepsHang();
     QCoreApplication app(argc, argv);
     DetachedWorkTest test;
     QTEST_SET_MAIN_SOURCE_PATH

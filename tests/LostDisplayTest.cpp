@@ -4,7 +4,11 @@
 // Qt then ends the process with exit(1). It ends as a quit does, at once: with Qt's exit
 // code and message, and without the exit-time clean-up that would run under those threads;
 // what the application object's end does for the user is done all the same, without a
-// display: the volume asked for last is set, and nothing of the update is left behind.
+// display: the volume asked for last is set, and nothing of the update is left behind. Its
+// end never waits for the update's check: it comes in far less than the half of a whole
+// check's time, measured after each run. And while that end waits for the volume's thread,
+// held by a sound server that never answers, an exit() from that thread (as a library on it
+// may call) does not keep the process from ending.
 //
 // Each run is a child process of this program on an X display of its own, which it takes
 // away itself (so that a volume can be asked for after the server is gone and before the
@@ -33,6 +37,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -41,8 +46,15 @@
 
 namespace {
 
-// From the display's loss to the process gone: more than one run in twenty over this fails.
+// From the display's loss to the process gone: more than one run in twenty over its bound
+// fails. The end waits for the volume's thread half a second at most: with a thread held up
+// there, the bound is a few seconds (a wait without a deadline lasts until the other
+// thread's exit() ends the process itself, with its own code, eight seconds on).
 constexpr qint64 kEndBoundMs = 1000;
+constexpr qint64 kEndWithAWaitBoundMs = 3000;
+// An exit() from the thread the end waits for, and the code it asks for.
+const QByteArray kWorkersExitMark = "the volume's thread calls exit()\n";
+constexpr int kWorkersExitCode = 3;
 // A run still there this long after the display's loss hangs.
 constexpr int kHangMs = 10000;
 constexpr int kStartBoundMs = 60000;
@@ -67,6 +79,21 @@ void markTheExitTimeCleanUp(bool early)
         std::atexit([] { say(kCleanUpMark + " (registered last)\n"); });
 }
 
+// The end's steps, the application's own, marked as they begin; and Qt's message handler,
+// through which the volume's thread, once they have begun, calls exit() as it says that the
+// volume was not set.
+std::atomic<bool> stepsBegun{false};
+QtMessageHandler qtsHandler = nullptr;
+
+void exitFromTheVolumesThread(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    qtsHandler(type, context, message);
+    if (stepsBegun && message.startsWith(QLatin1String("System output volume not set"))) {
+        say(kWorkersExitMark);
+        std::exit(kWorkersExitCode);
+    }
+}
+
 // The child: the application at work on the display, which it then takes away.
 int child(int argc, char **argv, const QString &mode, qint64 displayServer, const QString &bundle)
 {
@@ -75,6 +102,13 @@ int child(int argc, char **argv, const QString &mode, qint64 displayServer, cons
     MessageBoxRecorder boxes;
     if (mode == u"update")
         SUUpdaterMBS::setExecutableFolderForTesting(bundle);
+    if (mode == u"worker-exit") {
+        ProcessEnd::setLibraryExitSteps([] {
+            stepsBegun = true;
+            Velantoris::App::EndWithoutDisplay();
+        });
+        qtsHandler = qInstallMessageHandler(exitFromTheVolumesThread);
+    }
     Velantoris::StartUpRoutine(app);
     app.Event_Open();
 
@@ -92,18 +126,20 @@ int child(int argc, char **argv, const QString &mode, qint64 displayServer, cons
         markTheExitTimeCleanUp(false);
         say(kLossMark);
         ::kill(pid_t(displayServer), SIGTERM);
-        if (mode == u"reading") {
+        if (mode != u"update") {
             changeTheVolume();
             volumes.start(0);
         }
     };
-    if (mode == u"reading") {
-        MW()->TA()->setPlainText(QString(QStringLiteral("The display goes in the middle of a reading. ")).repeated(20000));
-        app.SomeThingHasChanged = false;
-        MW()->CnvsLire_MouseDown(0, 0);
-        QTimer::singleShot(300, &app, loseTheDisplay);
-    } else {
+    if (mode == u"update") {
         whenCheckingTheUpdate(&app, loseTheDisplay);
+    } else {
+        if (mode == u"reading") {
+            MW()->TA()->setPlainText(QString(QStringLiteral("The display goes in the middle of a reading. ")).repeated(20000));
+            app.SomeThingHasChanged = false;
+            MW()->CnvsLire_MouseDown(0, 0);
+        }
+        QTimer::singleShot(300, &app, loseTheDisplay);
     }
     return ProcessEnd::endProcess(app.exec());
 }
@@ -128,15 +164,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("runs");
-        QTest::newRow("reading, a volume on its way, a print server that never answers") << "reading" << 10;
+        // 0: half of a whole check of the update, timed after each run.
+        QTest::addColumn<qint64>("endBoundMs");
+        QTest::newRow("reading, a volume on its way, a print server that never answers")
+            << "reading" << 10 << kEndBoundMs;
         // Each run downloads the update again: seconds a run.
-        QTest::newRow("the signature check of a 1 GiB update") << "update" << 4;
+        QTest::newRow("the signature check of a 1 GiB update") << "update" << 4 << qint64(0);
+        QTest::newRow("an exit() from the volume's thread while the end waits for it")
+            << "worker-exit" << 5 << kEndWithAWaitBoundMs;
     }
 
     void endsAsAQuit()
     {
         QFETCH(QString, mode);
         QFETCH(int, runs);
+        QFETCH(qint64, endBoundMs);
         QTemporaryDir cache;
         QVERIFY(cache.isValid());
         std::optional<BigUpdate> update;
@@ -146,6 +188,8 @@ private Q_SLOTS:
         }
 
         QList<qint64> ends;
+        QList<qint64> bounds;
+        int workersExits = 0;
         for (int run = 0; run < runs; ++run) {
             PrivateDisplay display;
             QVERIFY2(display.start(PrivateDisplay::WithoutWindowManager), qPrintable(display.errorString()));
@@ -154,6 +198,9 @@ private Q_SLOTS:
             for (const QString &name : {QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("PULSE_SERVER"), QStringLiteral("PULSE_COOKIE")})
                 env.insert(name, sound.value(name));
             env.insert(QStringLiteral("CUPS_SERVER"), m_silentPrintServer.fullServerName());
+            // A sound server that never answers holds the volume's thread.
+            if (mode == u"worker-exit")
+                env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_silentPrintServer.fullServerName());
             env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
 
             QProcess child;
@@ -168,20 +215,23 @@ private Q_SLOTS:
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--child"), mode, QString::number(display.serverProcessId()),
                          update ? update->bundleFolder() : QString()});
-            const bool ended = QTest::qWaitFor(
+            QTest::qWaitFor(
                 [&] {
                     return child.state() == QProcess::NotRunning
                         || (sinceLoss.isValid() && sinceLoss.elapsed() > kHangMs);
                 },
                 kStartBoundMs + kHangMs);
             const qint64 endMs = sinceLoss.isValid() ? sinceLoss.elapsed() : -1;
-            if (child.state() != QProcess::NotRunning) {
+            const bool ended = child.state() == QProcess::NotRunning;
+            if (!ended) {
                 child.kill();
                 child.waitForFinished();
             }
             output += child.readAllStandardOutput();
             const QByteArray errors = child.readAllStandardError();
-            QVERIFY2(ended && sinceLoss.isValid(), "the display was never lost, or the application never ended: " + errors);
+            QVERIFY2(sinceLoss.isValid(), "the display was never lost: " + errors);
+            QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the display's loss: ").arg(endMs)
+                                       + QString::fromLocal8Bit(errors)));
 
             // Ended by Qt's exit(1), with its message, and none of the exit-time clean-up.
             QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 1,
@@ -193,6 +243,7 @@ private Q_SLOTS:
                 if (line.startsWith(kCleanUpMark))
                     cleanUp.append(line);
             QVERIFY2(cleanUp.isEmpty(), cleanUp.join("; ").constData());
+            workersExits += output.contains(kWorkersExitMark) ? 1 : 0;
 
             // What the application's end does for the user.
             if (mode == u"reading") {
@@ -211,13 +262,26 @@ private Q_SLOTS:
                 QVERIFY2(!file.contains(QLatin1String("/Updates/")), qPrintable(file + QStringLiteral(" was left")));
             }
             ends.append(endMs);
+            if (endBoundMs > 0) {
+                bounds.append(endBoundMs);
+            } else {
+                const qint64 checkMs = update->fullCheckMs();
+                QVERIFY2(checkMs > 0, "the update's check could not be timed");
+                bounds.append(checkMs / 2);
+            }
         }
-        qInfo("from the display's loss to the process gone: %s ms", qPrintable(RepeatedStall::list(ends)));
-        QVERIFY2(!RepeatedStall::overTooOften(ends, kEndBoundMs),
-                 qPrintable(QStringLiteral("%1 of %2 runs over %3 ms")
-                                .arg(RepeatedStall::countOver(ends, kEndBoundMs))
-                                .arg(ends.size())
-                                .arg(kEndBoundMs)));
+        qInfo("from the display's loss to the process gone: %s ms, bounds %s ms", qPrintable(RepeatedStall::list(ends)),
+              qPrintable(RepeatedStall::list(bounds)));
+        // The volume's thread calls exit() a fifth of a second into the end's wait for it, of
+        // half a second: a machine's pause may let the wait run out first now and then.
+        if (mode == u"worker-exit") {
+            qInfo("the volume's thread called exit() during the end in %d of %d runs", workersExits, runs);
+            QVERIFY2(workersExits * 2 > runs, "the volume's thread seldom called exit() during the end");
+        }
+        QVERIFY2(!RepeatedStall::overTooOften(ends, bounds),
+                 qPrintable(QStringLiteral("%1 of %2 runs over their bound")
+                                .arg(RepeatedStall::countOver(ends, bounds))
+                                .arg(ends.size())));
     }
 };
 

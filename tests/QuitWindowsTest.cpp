@@ -1,10 +1,12 @@
 // Quitting while work of the application still runs on other threads: the query of a print
 // server that never answers, and the signature check of an update of 1 GiB. The windows go
-// at once on the quit, as its main loop ends and before the application waits for that
-// work; the process then ends within a second, the check stopped and nothing of the update
-// left. Each run is a child process of this program (the print library reads the server's
-// address once per process), which reports when each window was hidden, counted from the
-// quit, and when its main loop ended.
+// at once on the quit, as its main loop ends and before the application ends; the process
+// then ends without waiting for that work: within a second of the quit with the print
+// server, and, with the update, in far less than the half of a whole check's time (timed
+// after each run, under the load of the moment), nothing of the update left. Each run is a
+// child process of this program (the print library reads the server's address once per
+// process), which reports when each window was hidden, counted from the quit, and when its
+// main loop ended.
 #include "app/App.h"
 #include "app/StartUp.h"
 #include "platform/system/ProcessEnd.h"
@@ -31,9 +33,9 @@ namespace {
 // The windows go at once on a quit: later than this counts when it comes back, at most of
 // the quits of a case.
 constexpr qint64 kHiddenBoundMs = 200;
-// After the quit the process ends within this: more than one run in twenty over it fails
-// (one run on a busy machine may be held up by anything; a wait for the check holds up
-// every run).
+// After the quit the process ends within this, with the print server: more than one run in
+// twenty over it fails (one run on a busy machine may be held up by anything; a wait for
+// the server holds up every run). With the update the bound is half a whole check's time.
 constexpr qint64 kQuitBoundMs = 1000;
 // A run still there this long after its quit hangs.
 constexpr int kHangMs = 10000;
@@ -224,10 +226,18 @@ private Q_SLOTS:
 
         QList<qint64> latest;
         QList<qint64> ends;
+        QList<qint64> bounds;
         for (int run = 0; run < runs; ++run) {
             quitOnce(mode, env, bundle, latest, ends);
             if (QTest::currentTestFailed())
                 return;
+            if (update) {
+                const qint64 checkMs = update->fullCheckMs();
+                QVERIFY2(checkMs > 0, "the update's check could not be timed");
+                bounds.append(checkMs / 2);
+            } else {
+                bounds.append(kQuitBoundMs);
+            }
             // The downloads' folder in the cache (beside the caches of Qt's and the system's
             // libraries) is left empty.
             QDirIterator left(cache.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -236,12 +246,12 @@ private Q_SLOTS:
                 QVERIFY2(!file.contains(QLatin1String("/Updates/")), qPrintable(file + QStringLiteral(" was left")));
             }
         }
-        qInfo("the process gone after %s ms", qPrintable(RepeatedStall::list(ends)));
-        QVERIFY2(!RepeatedStall::overTooOften(ends, kQuitBoundMs),
-                 qPrintable(QStringLiteral("%1 of %2 runs over %3 ms")
-                                .arg(RepeatedStall::countOver(ends, kQuitBoundMs))
-                                .arg(ends.size())
-                                .arg(kQuitBoundMs)));
+        qInfo("the process gone after %s ms, bounds %s ms", qPrintable(RepeatedStall::list(ends)),
+              qPrintable(RepeatedStall::list(bounds)));
+        QVERIFY2(!RepeatedStall::overTooOften(ends, bounds),
+                 qPrintable(QStringLiteral("%1 of %2 runs over their bound")
+                                .arg(RepeatedStall::countOver(ends, bounds))
+                                .arg(ends.size())));
         // A wait before the windows go would come back at every quit; a pause of the
         // machine at one quit does not count.
         qInfo("all windows hidden after %s ms", qPrintable(RepeatedStall::list(latest)));

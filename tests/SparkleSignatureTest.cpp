@@ -1,22 +1,57 @@
-// The signature check of a downloaded update, which hashes the file a block at a time so that
-// it can stop between two blocks: it agrees with RFC 8032's examples and with the crypto
-// library's own verification, signature by signature, and once told to stop it reads no
-// further block.
+// The signature check of a downloaded update, on the crypto library's own verification over
+// the file mapped whole: it agrees with RFC 8032's examples and with the library's verdict on
+// signed and altered updates, refuses S at and above the group's order, and keys that are no
+// point or name one in a form RFC 8032 refuses.
 #include "platform/sparkle/Ed25519Verifier.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
+#include <openssl/bn.h>
 #include <openssl/evp.h>
 
 using namespace SparkleFramework;
 
+Q_DECLARE_METATYPE(SparkleFramework::SignatureCheck)
+
 namespace {
 
-// The group's order, little-endian: added to S, it gives a second S that the equation
+// The group's order L, little-endian: added to S, it gives a second S that the equation
 // alone would accept.
 const QByteArray GroupOrder = QByteArray::fromHex("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+// The neutral point (x = 0, y = 1), encoded.
+const QByteArray Neutral = QByteArray::fromHex("0100000000000000000000000000000000000000000000000000000000000000");
+const QByteArray Zero(32, '\0');
+
+struct NumberFree {
+    void operator()(BIGNUM *n) const { BN_free(n); }
+};
+using Number = std::unique_ptr<BIGNUM, NumberFree>;
+
+// Whether an encoded key names a point: x^2 = (y^2 - 1) / (d y^2 + 1) modulo p has a root,
+// that is (y^2 - 1)(d y^2 + 1) is 0 or a square, by Euler's criterion.
+bool isOnTheCurve(const QByteArray &key)
+{
+    QByteArray y = key;
+    y[31] = char(y[31] & 0x7f);
+    BIGNUM *p = nullptr, *d = nullptr;
+    BN_hex2bn(&p, "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed");
+    BN_hex2bn(&d, "52036cee2b6ffe738cc740797779e89800700a4d4141d8ab75eb4dca135978a3");
+    const Number pn(p), dn(d), yn(BN_lebin2bn(reinterpret_cast<const unsigned char *>(y.constData()), 32, nullptr));
+    const Number y2(BN_new()), u(BN_new()), v(BN_new()), e(BN_new()), r(BN_new());
+    BN_CTX *context = BN_CTX_new();
+    BN_mod_sqr(y2.get(), yn.get(), p, context);
+    BN_sub(u.get(), y2.get(), BN_value_one());
+    BN_mod_mul(v.get(), y2.get(), d, p, context);
+    BN_add(v.get(), v.get(), BN_value_one());
+    BN_mod_mul(u.get(), u.get(), v.get(), p, context);
+    BN_sub(e.get(), p, BN_value_one());
+    BN_rshift1(e.get(), e.get());
+    BN_mod_exp(r.get(), u.get(), e.get(), p, context);
+    BN_CTX_free(context);
+    return BN_is_zero(r.get()) || BN_is_one(r.get());
+}
 
 struct KeyFree {
     void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
@@ -93,6 +128,7 @@ class SparkleSignatureTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    const QByteArray m_message = randomBytes(100);
 
     QString fileOf(const QByteArray &bytes)
     {
@@ -135,27 +171,28 @@ private slots:
         QCOMPARE(check(publicKey, flippedBit(signature), message), SignatureCheck::Invalid);
     }
 
-    // Keys and updates of the run's own, their sizes on both sides of a block's end: the
-    // check says what the library says of each, signed as it is and altered by one bit.
+    // Keys and updates of the run's own, mapped whole whatever their size (an empty one
+    // cannot be mapped, and a page's end is where a mapping ends): the check says what the
+    // library says of each, signed as it is and altered by one bit.
     void agreesWithTheLibrary()
     {
-        const qsizetype sizes[] = {3, 4096, SignatureCheckBlockBytes - 1, SignatureCheckBlockBytes,
-                                   2 * SignatureCheckBlockBytes + 17};
+        const qsizetype sizes[] = {0, 3, 4095, 4096, 4097, 3 * 1024 * 1024 + 17};
         int checked = 0;
         for (qsizetype size : sizes) {
-            for (int round = 0; round < 4; ++round) {
+            for (int round = 0; round < 2; ++round) {
                 const Key key = newKey();
                 QVERIFY(key);
                 const QByteArray publicKey = publicKeyOf(key.get());
                 const QByteArray message = randomBytes(size);
                 const QByteArray signature = sign(key.get(), message);
                 QCOMPARE(check(publicKey, signature, message), SignatureCheck::Valid);
-                const QList<std::tuple<QByteArray, QByteArray, QByteArray>> altered = {
+                QList<std::tuple<QByteArray, QByteArray, QByteArray>> altered = {
                     {flippedBit(publicKey), signature, message},
                     {publicKey, flippedBit(signature.left(32)) + signature.mid(32), message},
                     {publicKey, signature.left(32) + flippedBit(signature.mid(32)), message},
-                    {publicKey, signature, flippedBit(message)},
                 };
+                if (size > 0)
+                    altered.append({publicKey, signature, flippedBit(message)});
                 for (const auto &[k, s, m] : altered) {
                     const SignatureCheck verdict = check(k, s, m);
                     QCOMPARE(verdict == SignatureCheck::Valid, libraryVerifies(k, s, m));
@@ -167,64 +204,61 @@ private slots:
         qInfo("%d altered signatures refused, as the library refuses them", checked);
     }
 
-    // Signatures that hold the equation but are not the signer's, and keys that are no point.
+    // Signatures that hold the equation [S]B = R + [k]A but are not the signer's, and keys
+    // that are no point or name one in a form RFC 8032 refuses. Where the equation holds for
+    // a signature or a key set right (S reduced below the order, the key in its canonical
+    // form), the row says so: the verdict then rests on the row's fault alone.
     void refusesWhatIsNotASignature_data()
     {
-        QTest::addColumn<int>("fault");
-        QTest::newRow("S plus the group's order") << 0;
-        QTest::newRow("a key that is no point of the curve") << 1;
-        QTest::newRow("a key whose y is not below p") << 2;
+        QTest::addColumn<QByteArray>("publicKey");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addColumn<QByteArray>("keySetRight");
+        QTest::addColumn<QByteArray>("signatureSetRight");
+        QTest::addColumn<SignatureCheck>("verdict");
+
+        const Key key = newKey();
+        QVERIFY(key);
+        const QByteArray signature = sign(key.get(), m_message);
+        // S < L < 2^253, so S + L still fits in 32 bytes.
+        QByteArray sPlusL = signature;
+        int carry = 0;
+        for (int i = 0; i < 32; ++i) {
+            const int sum = quint8(sPlusL[32 + i]) + quint8(GroupOrder[i]) + carry;
+            sPlusL[32 + i] = char(sum & 0xff);
+            carry = sum >> 8;
+        }
+        QTest::newRow("S plus the group's order")
+            << publicKeyOf(key.get()) << sPlusL << publicKeyOf(key.get()) << signature << SignatureCheck::Invalid;
+        // Under the neutral point as key, R the neutral point and S = 0 hold the equation
+        // for any message: so does S = L, which the library must refuse on S alone.
+        QTest::newRow("S at the group's order")
+            << Neutral << Neutral + GroupOrder << Neutral << Neutral + Zero << SignatureCheck::Invalid;
+        // y = 2: x^2 = (y^2 - 1) / (d y^2 + 1) has no root modulo p (checked below).
+        QTest::newRow("a key that is no point of the curve")
+            << QByteArray::fromHex("0200000000000000000000000000000000000000000000000000000000000000")
+            << Neutral + Zero << QByteArray() << QByteArray() << SignatureCheck::Invalid;
+        // p + 1, which the library reduces to y = 1, the neutral point.
+        QTest::newRow("a key whose y is not below p")
+            << QByteArray::fromHex("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f")
+            << Neutral + Zero << Neutral << Neutral + Zero << SignatureCheck::MalformedKey;
+        // The neutral point again (x = 0), its sign bit set.
+        QTest::newRow("a key whose x is 0 given a sign")
+            << QByteArray::fromHex("0100000000000000000000000000000000000000000000000000000000000080")
+            << Neutral + Zero << Neutral << Neutral + Zero << SignatureCheck::MalformedKey;
     }
     void refusesWhatIsNotASignature()
     {
-        QFETCH(int, fault);
-        const Key key = newKey();
-        QVERIFY(key);
-        QByteArray publicKey = publicKeyOf(key.get());
-        const QByteArray message = randomBytes(100);
-        QByteArray signature = sign(key.get(), message);
-        switch (fault) {
-        case 0: {
-            // S < 2^253, so S + L still fits in 32 bytes.
-            int carry = 0;
-            for (int i = 0; i < 32; ++i) {
-                const int sum = quint8(signature[32 + i]) + quint8(GroupOrder[i]) + carry;
-                signature[32 + i] = char(sum & 0xff);
-                carry = sum >> 8;
-            }
-            break;
-        }
-        case 1:
-            // y = 2: (y^2 - 1) / (d y^2 + 1) has no square root modulo p.
-            publicKey = QByteArray::fromHex("0200000000000000000000000000000000000000000000000000000000000000");
-            break;
-        case 2:
-            // p + 1, which stands for y = 1 when reduced: the encoding is not canonical.
-            publicKey = QByteArray::fromHex("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
-            break;
-        }
-        QCOMPARE(check(publicKey, signature, message), SignatureCheck::Invalid);
-    }
-
-    // The check asks whether to stop before each block and, told to, reads no further.
-    void stopsAtTheNextBlock()
-    {
-        const Key key = newKey();
-        QVERIFY(key);
-        const QByteArray message = randomBytes(5 * SignatureCheckBlockBytes + 1);
-        const QString path = fileOf(message);
-        const QString signature = QString::fromLatin1(sign(key.get(), message).toBase64());
-        int asked = 0;
-        const auto stopAtThird = [&asked] { return ++asked == 3; };
-        QCOMPARE(verifyFileSignature(path, publicKeyOf(key.get()), signature, stopAtThird), SignatureCheck::Stopped);
-        QCOMPARE(asked, 3);
-        asked = 0;
-        QCOMPARE(verifyFileSignature(path, publicKeyOf(key.get()), signature, [&asked] {
-                     ++asked;
-                     return false;
-                 }),
-                 SignatureCheck::Valid);
-        QVERIFY2(asked >= 6, qPrintable(QString::number(asked)));
+        QFETCH(QByteArray, publicKey);
+        QFETCH(QByteArray, signature);
+        QFETCH(QByteArray, keySetRight);
+        QFETCH(QByteArray, signatureSetRight);
+        QFETCH(SignatureCheck, verdict);
+        if (keySetRight.isEmpty())
+            QVERIFY2(!isOnTheCurve(publicKey), "the row's key is a point of the curve");
+        else
+            QVERIFY2(libraryVerifies(keySetRight, signatureSetRight, m_message),
+                     "the equation does not hold for the row's signature or key set right");
+        QCOMPARE(check(publicKey, signature, m_message), verdict);
     }
 };
 

@@ -120,6 +120,23 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
+// The threads that the window's thread started itself, which bear its name (Qt's and the
+// libraries' own threads are named apart): here, those of the framework's file work.
+int threadsOfTheWindowsThread()
+{
+    const auto nameOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray name = nameOf(QStringLiteral("/proc/self/comm"));
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    int count = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (task != self && nameOf(QStringLiteral("/proc/self/task/%1/comm").arg(task)) == name)
+            ++count;
+    return count;
+}
+
 QString cacheFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("Updates"));
@@ -762,9 +779,11 @@ private slots:
             }
         }
         qInfo("an update of %lld MB: %s", qint64(data.size() >> 20), qPrintable(meter.figures()));
-        // Destroying the updater waits for the cancelled check to end: its verdict acts on nothing.
-        m_updater.reset();
+        // A cancelled check goes on with nobody waiting for it: once all have ended, with the
+        // updater still there, their verdicts have acted on nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(threadsOfTheWindowsThread() == 0, 60000);
         QCoreApplication::processEvents();
+        m_updater.reset();
         const QStringList landed = filesIn(RecordingListener::downloadsFolder());
         QCOMPARE(landed, cancel ? QStringList() : QStringList{"Velantoris-1.1.tar.gz"});
         QCOMPARE(m_listener.events.contains("willInstallUpdate"), !cancel);

@@ -20,3 +20,5 @@ add_dependencies(FileSizeLimitStartTest velantoris)
 # Quitting while other threads work: the print server's query, the update's signature check.
 velantoris_add_test(QuitWindowsTest SOURCES QuitWindowsTest.cpp NETWORK)
 add_dependencies(QuitWindowsTest velantoris_sparkle)
+# The framework's own signature check, timed beside the child's.
+target_link_libraries(QuitWindowsTest PRIVATE velantoris_sparkle_internal)

@@ -16,3 +16,5 @@ velantoris_add_test(DetachedWorkTest SOURCES DetachedWorkTest.cpp)
 # The display's server going away under the running application: it ends as a quit does.
 velantoris_add_test(LostDisplayTest SOURCES LostDisplayTest.cpp NETWORK)
 add_dependencies(LostDisplayTest velantoris_sparkle)
+# The framework's own signature check, timed beside the child's.
+target_link_libraries(LostDisplayTest PRIVATE velantoris_sparkle_internal)

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,8 +23,10 @@ Q_LOGGING_CATEGORY(lcSound, "velantoris.sound")
 // The whole exchange with the server, connection included, ends within this time, so that
 // a server that does not answer never holds the next volume back for long.
 constexpr qint64 kDeadlineMs = 1000;
-// When the process ends, a volume still being set gets this much longer at most.
+// When the process ends, a volume still being set gets this much longer at most, and its
+// thread this long to end (the session's end, a library still being loaded).
 constexpr qint64 kQuitDeadlineMs = 200;
+constexpr qint64 kQuitWaitMs = 500;
 
 // One short-lived connection to the sound server, driven by its own main loop on the
 // calling thread until each step is done or the deadline passes.
@@ -193,6 +197,19 @@ bool setDefaultSinkVolume(Session &session, pa_volume_t volume, QString &error)
     }
     return true;
 }
+// What the setter's thread shares with it: the thread holds it too, so that it may outlive
+// the setter (a process that ends while the thread is still held up by the server).
+struct SetterState {
+    std::mutex mutex; // guards everything below
+    std::condition_variable wake;
+    std::condition_variable ended;
+    std::optional<pa_volume_t> pending;
+    bool quit = false;
+    bool running = false;
+    std::thread::id thread;
+    Session *session = nullptr;
+};
+
 // Applies the volumes asked for, one after the other, on a thread of its own, so that the
 // window never waits for the server. Only the latest request waiting is kept: a run of
 // arrow clicks while the server is slow ends at the last value.
@@ -206,30 +223,38 @@ public:
 
     void request(pa_volume_t level)
     {
-        std::unique_lock lock(m_mutex);
-        m_pending = level;
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
-        m_wake.notify_one();
+        std::unique_lock lock(m_state->mutex);
+        m_state->pending = level;
+        if (!m_state->running) {
+            std::thread thread([state = m_state] { run(*state); });
+            m_state->thread = thread.get_id();
+            m_state->running = true;
+            thread.detach();
+        }
+        m_state->wake.notify_one();
     }
 
     ~VolumeSetter() { finish(); }
 
     // The volume asked for last is still set, with a short deadline, so that quitting is
-    // never held up for long. A volume asked for afterwards starts the thread again.
+    // never held up for long; the thread is waited for a bounded time, and left to the end
+    // of the process past it. A volume asked for afterwards is set by that thread, or by a
+    // new one.
     void finish()
     {
-        {
-            std::unique_lock lock(m_mutex);
-            m_quit = true;
-            if (m_session)
-                m_session->shortenDeadline(kQuitDeadlineMs);
-            m_wake.notify_one();
-        }
-        if (m_thread.joinable())
-            m_thread.join();
-        std::unique_lock lock(m_mutex);
-        m_quit = false;
+        SetterState &state = *m_state;
+        std::unique_lock lock(state.mutex);
+        if (!state.running)
+            return;
+        state.quit = true;
+        if (state.session)
+            state.session->shortenDeadline(kQuitDeadlineMs);
+        state.wake.notify_one();
+        // A library's exit() on the thread itself (ProcessEnd.h) cannot wait for it.
+        if (std::this_thread::get_id() != state.thread
+            && !state.ended.wait_for(lock, std::chrono::milliseconds(kQuitWaitMs), [&state] { return !state.running; }))
+            qCWarning(lcSound, "The system output volume's thread did not end in time; left to the end of the process");
+        state.quit = false;
     }
 
 private:
@@ -241,15 +266,18 @@ private:
         qAddPostRoutine([] { instance().finish(); });
     }
 
-    void run()
+    static void run(SetterState &state)
     {
-        std::unique_lock lock(m_mutex);
+        std::unique_lock lock(state.mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_quit || m_pending.has_value(); });
-            if (!m_pending)
+            state.wake.wait(lock, [&state] { return state.quit || state.pending.has_value(); });
+            if (!state.pending) {
+                state.running = false;
+                state.ended.notify_all();
                 return;
-            const pa_volume_t level = *m_pending;
-            m_pending.reset();
+            }
+            const pa_volume_t level = *state.pending;
+            state.pending.reset();
             // Without libpulse no client can be made, as when it cannot make one.
             const PulseLibrary *pa = PulseLibrary::get();
             pa_mainloop *loop = pa ? pa->mainloop_new() : nullptr;
@@ -259,8 +287,8 @@ private:
             }
             {
                 Session session(*pa, loop);
-                m_session = &session;
-                if (m_quit)
+                state.session = &session;
+                if (state.quit)
                     session.shortenDeadline(kQuitDeadlineMs);
                 lock.unlock();
                 QString error;
@@ -268,18 +296,13 @@ private:
                 if (!ok)
                     qCWarning(lcSound).noquote() << QStringLiteral("System output volume not set: %1").arg(error);
                 lock.lock();
-                m_session = nullptr;
+                state.session = nullptr;
             }
             pa->mainloop_free(loop);
         }
     }
 
-    std::mutex m_mutex; // guards everything below
-    std::condition_variable m_wake;
-    std::optional<pa_volume_t> m_pending;
-    bool m_quit = false;
-    Session *m_session = nullptr;
-    std::thread m_thread;
+    const std::shared_ptr<SetterState> m_state = std::make_shared<SetterState>();
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 void SetSoundVolumeMBS(double volume);
 
 // Sets the volume asked for last, when it is still on its way, given a fifth of a second at
-// most, and ends the thread that sets it (a volume asked for later starts it again). Done as
-// the application object ends; this is for an end of the process without it.
+// most, and ends the thread that sets it, waiting for it half a second at most (a volume
+// asked for later starts it again). Done as the application object ends; this is for an
+// end of the process without it.
 void FinishSettingSoundVolume();

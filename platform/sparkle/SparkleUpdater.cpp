@@ -14,6 +14,12 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 Q_LOGGING_CATEGORY(lcUpdateFramework, "velantoris.update.framework")
 
 namespace SparkleFramework {
@@ -47,9 +53,20 @@ QString downloadsFolder()
 
 } // namespace
 
+// Between the updater and the threads of its file work, which may outlive it: the updater
+// clears `receiver` as it goes, under the lock, so that no thread posts to an updater that
+// is gone; `writing` counts the landings under way, which the updater's end waits for.
+struct SparkleUpdater::FileThreads {
+    std::mutex mutex;
+    std::condition_variable landed;
+    SparkleUpdater *receiver = nullptr;
+    int writing = 0;
+};
+
 SparkleUpdater::SparkleUpdater(const UpdaterPlugin::HostInfo &host, UpdaterPlugin::Listener *listener)
-    : m_host(host), m_listener(listener ? listener : &silentListener)
+    : m_host(host), m_listener(listener ? listener : &silentListener), m_threads(std::make_shared<FileThreads>())
 {
+    m_threads->receiver = this;
 }
 
 SparkleUpdater::~SparkleUpdater()
@@ -58,17 +75,20 @@ SparkleUpdater::~SparkleUpdater()
     delete m_fetch.data();
     delete m_window.data();
     abandonWork();
+    const std::lock_guard lock(m_threads->mutex);
+    m_threads->receiver = nullptr;
 }
 
 void SparkleUpdater::abandonWork()
 {
     delete m_fetch.data();
     cancelFileWork();
-    // The file work ends soon once cancelled (a copy or a signature check stops at its next
-    // block): nothing of the framework may still run once it is unloaded.
-    for (const QPointer<QThread> &thread : std::as_const(m_threads))
-        if (thread)
-            thread->wait();
+    // A check is not waited for: it only reads, and goes on in the framework's code and the
+    // crypto library, which stay loaded until the process ends. A landing stops at its next
+    // block, its copy removed, which is waited for: a copy must not stay half written.
+    std::unique_lock lock(m_threads->mutex);
+    m_threads->landed.wait_for(lock, std::chrono::milliseconds(LandingStopMs),
+                               [this] { return m_threads->writing == 0; });
 }
 
 void SparkleUpdater::checkForUpdates()
@@ -270,16 +290,14 @@ void SparkleUpdater::updateDownloaded(const UpdaterPlugin::AppcastItem &item, bo
     const QByteArray key = m_bundle.publicKey;
     const QString signature = item.signature;
     auto verdict = std::make_shared<SignatureCheck>(SignatureCheck::Invalid);
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    m_checkStop = stop;
-    runOffThread(
-        [path, key, signature, verdict, stop] {
-            *verdict = verifyFileSignature(path, key, signature, [stop] { return stop->load(); });
-        },
-        [this, item, verdict] {
-            m_checkStop.reset();
-            signatureChecked(item, *verdict == SignatureCheck::Valid);
-        });
+    const bool started = runOffThread(
+        [path, key, signature, verdict] { *verdict = verifyFileSignature(path, key, signature); },
+        [this, item, verdict] { signatureChecked(item, *verdict == SignatureCheck::Valid); }, false);
+    if (!started) {
+        discardDownload();
+        showInstallError(QStringLiteral("The update's signature could not be checked: no thread could be "
+                                        "started. The download was deleted."));
+    }
 }
 
 void SparkleUpdater::signatureChecked(const UpdaterPlugin::AppcastItem &item, bool valid)
@@ -309,7 +327,7 @@ void SparkleUpdater::signatureChecked(const UpdaterPlugin::AppcastItem &item, bo
     auto control = std::make_shared<LandingControl>();
     m_landing = control;
     auto landing = std::make_shared<Landing>();
-    runOffThread(
+    const bool started = runOffThread(
         [source, folder, fileName, control, landing] {
             *landing = landInFolder(source, folder, fileName, control.get());
             QFile::remove(source);
@@ -317,7 +335,14 @@ void SparkleUpdater::signatureChecked(const UpdaterPlugin::AppcastItem &item, bo
         [this, item, landing] {
             m_landing.reset();
             updateLanded(item, *landing);
-        });
+        },
+        true);
+    if (!started) {
+        m_landing.reset();
+        QFile::remove(source);
+        showInstallError(QStringLiteral("The update could not be saved: no thread could be started. "
+                                        "The download was deleted."));
+    }
 }
 
 void SparkleUpdater::updateLanded(const UpdaterPlugin::AppcastItem &item, const Landing &landing)
@@ -335,30 +360,52 @@ void SparkleUpdater::updateLanded(const UpdaterPlugin::AppcastItem &item, const 
             .arg(QDir::toNativeSeparators(landing.path), m_bundle.name)));
 }
 
-void SparkleUpdater::runOffThread(std::function<void()> work, std::function<void()> done)
+// The work runs on a thread nobody waits for (platform/system/DetachedWork.h), except a
+// landing (`writes`) at the updater's end; done is called on the window's thread unless the
+// work was cancelled meanwhile. False, with nothing run, when no thread can be started.
+bool SparkleUpdater::runOffThread(std::function<void()> work, std::function<void()> done, bool writes)
 {
-    const quint64 step = ++m_fileStep;
+    const std::shared_ptr<FileThreads> threads = m_threads;
+    const quint64 step = m_fileStep + 1;
+    if (writes) {
+        const std::lock_guard lock(threads->mutex);
+        ++threads->writing;
+    }
+    try {
+        std::thread([threads, step, writes, work = std::move(work), done = std::move(done)]() mutable {
+            work();
+            const std::lock_guard lock(threads->mutex);
+            if (writes && --threads->writing == 0)
+                threads->landed.notify_all();
+            if (SparkleUpdater *updater = threads->receiver)
+                QMetaObject::invokeMethod(
+                    updater, [updater, step, done = std::move(done)] { updater->fileWorkEnded(step, done); },
+                    Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error &) {
+        if (writes) {
+            const std::lock_guard lock(threads->mutex);
+            --threads->writing;
+        }
+        return false;
+    }
+    m_fileStep = step;
     m_fileWork = true;
-    QThread *thread = QThread::create(std::move(work));
-    connect(thread, &QThread::finished, this, [this, step, done = std::move(done)] {
-        if (step != m_fileStep)
-            return; // cancelled meanwhile
-        m_fileWork = false;
-        done();
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_threads.removeAll(nullptr);
-    m_threads.append(thread);
-    thread->start();
+    return true;
+}
+
+void SparkleUpdater::fileWorkEnded(quint64 step, const std::function<void()> &done)
+{
+    if (step != m_fileStep)
+        return; // cancelled meanwhile
+    m_fileWork = false;
+    done();
 }
 
 void SparkleUpdater::cancelFileWork()
 {
     ++m_fileStep;
     m_fileWork = false;
-    if (m_checkStop)
-        *m_checkStop = true;
-    m_checkStop.reset();
     if (m_landing)
         m_landing->cancel();
     m_landing.reset();

@@ -7,8 +7,11 @@
 // The network work runs on the GUI thread through Qt's asynchronous network access; the
 // file work on a downloaded update (its signature check over the whole file, its copy to
 // another file system) runs on a thread of its own, so that the window keeps answering and
-// Cancel works throughout; a cancel, or the updater's end, stops it at its next block. The listener is called from the event loop, never from inside a
-// call into the updater.
+// Cancel works throughout. A cancel, or the updater's end, waits for no check: the check
+// only reads, and its verdict is dropped with the download. A landing writes into the
+// Downloads folder: it stops at its next block and takes back what it wrote, and the
+// updater's end waits for that, at most LandingStopMs. The listener is called from the
+// event loop, never from inside a call into the updater.
 #include "platform/sparkle/BoundedFetch.h"
 #include "platform/sparkle/BundleInfo.h"
 #include "platform/sparkle/UpdateFileLanding.h"
@@ -18,9 +21,7 @@
 #include <QObject>
 #include <QList>
 #include <QPointer>
-#include <QThread>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -41,6 +42,9 @@ public:
     static constexpr qint64 MaxReleaseNotesBytes = 1024 * 1024;
     static constexpr qint64 MaxUpdateBytes = qint64(1024) * 1024 * 1024;
     static constexpr int DownloadTotalTimeoutMs = 60 * 60 * 1000;
+    // A cancelled landing stops at its next MiB written; a stalled disk may hold it longer,
+    // the end of the process not.
+    static constexpr int LandingStopMs = 2000;
 
     SparkleUpdater(const UpdaterPlugin::HostInfo &host, UpdaterPlugin::Listener *listener);
     ~SparkleUpdater() override;
@@ -57,7 +61,8 @@ private:
     void updateDownloaded(const UpdaterPlugin::AppcastItem &item, bool ok, const QString &error);
     void signatureChecked(const UpdaterPlugin::AppcastItem &item, bool valid);
     void updateLanded(const UpdaterPlugin::AppcastItem &item, const Landing &landing);
-    void runOffThread(std::function<void()> work, std::function<void()> done);
+    bool runOffThread(std::function<void()> work, std::function<void()> done, bool writes);
+    void fileWorkEnded(quint64 step, const std::function<void()> &done);
     void cancelFileWork();
     void discardDownload();
     void closeWindow();
@@ -78,9 +83,9 @@ private:
     // The file work under way: a result whose step is no longer current was cancelled.
     bool m_fileWork = false;
     quint64 m_fileStep = 0;
-    std::shared_ptr<std::atomic<bool>> m_checkStop; // stops the signature check under way
     std::shared_ptr<LandingControl> m_landing;
-    QList<QPointer<QThread>> m_threads;
+    struct FileThreads;
+    std::shared_ptr<FileThreads> m_threads;
 };
 
 } // namespace SparkleFramework

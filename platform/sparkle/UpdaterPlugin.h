@@ -59,8 +59,10 @@ public:
     virtual void checkForUpdateInformation() = 0;
     // For a process that ends with its windows past reaching (the display gone): ends the
     // transfer and the work on a downloaded update as a Cancel would, leaving nothing of the
-    // update behind, and waits for that work to stop (at its next block); touches no window
-    // and reports nothing. The one call that waits.
+    // update behind; touches no window and reports nothing. The one call that waits, and
+    // only for an update being saved into the Downloads folder to stop (at its next block,
+    // two seconds at most); a signature check under way is left to end by itself, its
+    // verdict dropped, in the framework's code, which stays loaded until the process ends.
     virtual void abandonWork() = 0;
 };
 

@@ -23,14 +23,16 @@
 //   object ends, for a bounded time, and not waited for while espeak-ng still starts (it
 //   waits up to half a minute for a sound server that accepts and never answers).
 // - the volume setter's thread: the volume asked for last is set, and the thread ended, when
-//   the application object ends.
+//   the application object ends; waited for half a second at most, then left to itself.
 // - a sound client's set-up thread and libpulse's loop thread: ended with the client (the
 //   click's and the speech's clients go with the application object).
 // - the font configuration's reading: waited for before the first text is measured.
 // - the pictures decoded ahead: waited for where used, dropped with the application object.
-// - the update framework's loading ahead: waited for where it is used, else not at all; its
-//   file work (a copy, a signature check): waited for when the updater goes, before the
-//   application object.
+// - the update framework's loading ahead: waited for where it is used, else not at all. Its
+//   signature check is not waited for (it only reads; a Cancel or the updater's end drops
+//   its verdict); the saving of a checked update into the Downloads folder is stopped and
+//   waited for when the updater goes, before the application object, two seconds at most.
+//   The framework and the crypto library stay loaded until the process ends.
 // - Qt's and the libraries' own threads (a transfer's, a name lookup's): left to them.
 //
 //     DetachedWork::start([shared] { ... ask the server, post the answer ... });

@@ -1,8 +1,10 @@
 #include "platform/system/ProcessEnd.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -23,13 +25,15 @@ void ProcessEnd::setLibraryExitSteps(void (*steps)())
 }
 
 // Every library's exit() (ProcessEnd.h says why). An exit() from within the steps ends the
-// process at once; one from another thread meanwhile waits for this one to end it.
+// process at once; one from another thread meanwhile waits for this one to end it, and past
+// ProcessEnd::OtherExitWaitMs ends it itself: steps held up beyond their deadlines (by a
+// wait for that very thread, say) never keep the process alive.
 extern "C" void exit(int status) noexcept
 {
     if (!endingOnThisThread) {
         if (ending.exchange(true)) {
-            for (;;)
-                ::pause();
+            std::this_thread::sleep_for(std::chrono::milliseconds(ProcessEnd::OtherExitWaitMs));
+            ProcessEnd::endProcess(status);
         }
         endingOnThisThread = true;
         if (void (*steps)() = libraryExitSteps.load())

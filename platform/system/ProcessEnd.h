@@ -28,7 +28,12 @@ namespace ProcessEnd {
 [[noreturn]] int endProcess(int exitCode);
 
 // What a library's exit() does first, on the thread that called it; null for nothing. The
-// application object sets it as it starts and takes it back as it ends.
+// application object sets it as it starts and takes it back as it ends. Every wait in the
+// steps has a deadline of its own, and they are over long before OtherExitWaitMs.
 void setLibraryExitSteps(void (*steps)());
+
+// How long an exit() from another thread while the steps run waits for them to end the
+// process before it ends it itself, with its own exit code.
+constexpr int OtherExitWaitMs = 8000;
 
 } // namespace ProcessEnd

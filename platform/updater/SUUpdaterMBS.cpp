@@ -13,8 +13,9 @@
 #include <future>
 
 namespace {
-// The framework stays loaded for the life of the process: updaters and their windows
-// live in its code.
+// The framework stays loaded for the life of the process: updaters and their windows live
+// in its code, and so does a signature check that nobody waits for. The process ends
+// without the exit-time clean-up that would unload it (platform/system/ProcessEnd.h).
 UpdaterPluginFactory theFactory = nullptr;
 QString &executableFolderOverride()
 {

@@ -5,7 +5,9 @@
 // application's side, in a child process whose executable folder is that bundle, installs
 // it and acts once the check has been reading it for a while (whenCheckingTheUpdate). The
 // update is all one byte, with a signature that is well formed but not its own, under a key
-// the check accepts: the check reads it whole, and nothing of it is ever saved.
+// the check accepts: the check reads it whole, and nothing of it is ever saved. The test
+// times the same check of the same bytes in its own process (fullCheckMs), under the load
+// of the moment: an end that waited for the child's check would take nearly that long.
 //
 //     BigUpdate update(qint64(1) << 30);        // the test
 //     QVERIFY(update.isReady());
@@ -16,12 +18,14 @@
 //     whenCheckingTheUpdate(&app, [&] { app.QuitRequested(); });
 #include "app/MainMenuBar.h"
 #include "platform/network/NetworkInterfaces.h"
+#include "platform/sparkle/Ed25519Verifier.h"
 #include "support/AppcastServer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -36,6 +40,7 @@
 class BigUpdate {
 public:
     explicit BigUpdate(qint64 bytes)
+        : m_bytes(bytes)
     {
         if (!m_server.isListening() || !m_bundle.isValid())
             return;
@@ -44,7 +49,7 @@ public:
                                     .arg(VELANTORIS_VERSION_MINOR)
                                     .arg(VELANTORIS_VERSION_PATCH);
         m_server.serve("/Velantoris-99.0.tar.gz", {200, QByteArray(bytes, 'v'), "application/gzip"});
-        const QByteArray signature = QByteArray(64, '\0').toBase64();
+        const QByteArray signature = m_signature.toBase64();
         m_server.serve("/appcast.xml",
                        {200, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                              "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
@@ -62,9 +67,7 @@ public:
         info.setValue("Bundle/Version", version + QStringLiteral(".%1").arg(VELANTORIS_BUILD_NUMBER));
         info.setValue("Bundle/ShortVersion", version);
         info.setValue("Update/FeedURL", m_server.url("/appcast.xml").toString());
-        // The public key of RFC 8032's first test vector: a key the check accepts, so that
-        // it goes on to read the update.
-        info.setValue("Update/PublicEDKey", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
+        info.setValue("Update/PublicEDKey", m_key.toBase64());
         info.sync();
         m_ready = info.status() == QSettings::NoError;
     }
@@ -72,7 +75,34 @@ public:
     bool isReady() const { return m_ready; }
     QString bundleFolder() const { return m_bundle.path(); }
 
+    // The wall-clock time of the framework's signature check over these bytes, in this
+    // process, in ms; -1 when they cannot be written out (once, beside the bundle).
+    qint64 fullCheckMs()
+    {
+        const QString path = m_bundle.filePath(QStringLiteral("update"));
+        if (!QFile::exists(path)) {
+            QFile file(path);
+            const QByteArray block(1 << 20, 'v');
+            bool written = file.open(QIODevice::WriteOnly);
+            for (qint64 left = m_bytes; written && left > 0; left -= block.size())
+                written = file.write(block.constData(), std::min<qint64>(left, block.size())) > 0;
+            if (!written || !file.flush()) {
+                file.remove();
+                return -1;
+            }
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const auto verdict = SparkleFramework::verifyFileSignature(path, m_key, QString::fromLatin1(m_signature.toBase64()));
+        return verdict == SparkleFramework::SignatureCheck::Invalid ? clock.elapsed() : -1;
+    }
+
 private:
+    // The public key of RFC 8032's first test vector: a key the check accepts, so that it
+    // goes on to read the update; and a signature well formed, but no one's.
+    const QByteArray m_key = QByteArray::fromBase64("11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
+    const QByteArray m_signature = QByteArray(64, '\0');
+    qint64 m_bytes;
     AppcastServer m_server;
     QTemporaryDir m_bundle;
     bool m_ready = false;

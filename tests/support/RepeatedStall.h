@@ -16,6 +16,10 @@
 // a fault that a median hides, so more than one round in twenty over the bound fails.
 //
 //     QVERIFY2(!RepeatedStall::overTooOften(endTimes, 1000), qPrintable(RepeatedStall::list(endTimes)));
+//
+// Where what a fault adds depends on the load (a wait for work that takes seconds on an idle
+// machine and more on a busy one), each round's bound is that work's time, measured beside
+// the round: RepeatedStall::overTooOften(endTimes, boundTimes).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +58,21 @@ inline bool repeats(const QList<qint64> &measurements, qint64 bound, double shar
 inline bool overTooOften(const QList<qint64> &measurements, qint64 bound)
 {
     return qint64(countOver(measurements, bound)) * kRoundsPerOneOver > measurements.size();
+}
+
+// The same with a bound for each measurement, one measured beside it under the same load
+// (bounds[i] for measurements[i]).
+inline int countOver(const QList<qint64> &measurements, const QList<qint64> &bounds)
+{
+    int over = 0;
+    for (qsizetype i = 0; i < measurements.size(); ++i)
+        over += i >= bounds.size() || measurements[i] > bounds[i] ? 1 : 0;
+    return over;
+}
+
+inline bool overTooOften(const QList<qint64> &measurements, const QList<qint64> &bounds)
+{
+    return qint64(countOver(measurements, bounds)) * kRoundsPerOneOver > measurements.size();
 }
 
 // The median (the lower one of an even count); -1 for none.
