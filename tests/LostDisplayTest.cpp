@@ -215,12 +215,13 @@ private Q_SLOTS:
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--child"), mode, QString::number(display.serverProcessId()),
                          update ? update->bundleFolder() : QString()});
-            QTest::qWaitFor(
+            // Whether it ended is judged below.
+            static_cast<void>(QTest::qWaitFor(
                 [&] {
                     return child.state() == QProcess::NotRunning
                         || (sinceLoss.isValid() && sinceLoss.elapsed() > kHangMs);
                 },
-                kStartBoundMs + kHangMs);
+                kStartBoundMs + kHangMs));
             const qint64 endMs = sinceLoss.isValid() ? sinceLoss.elapsed() : -1;
             const bool ended = child.state() == QProcess::NotRunning;
             if (!ended) {

@@ -3,8 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace SparkleFramework {
@@ -36,41 +41,62 @@ QString candidate(const QString &fileName, int number)
 
 const QString CancelledError = QStringLiteral("The update was cancelled.");
 
-// Copies into a file that must not exist yet; false when it exists, the copy fails or it is
-// cancelled (then nothing is left of the copy).
-bool copyToNew(const QString &source, const QString &target, LandingControl *control, bool *exists,
-               QString *error)
+// Copies source into a hidden file of its own in folder, so that a copy cut short (the
+// process ended meanwhile) never stands under the update's name; the copy gets the update's
+// name only once it is whole. Null, with the reason in *error, when the copy fails or is cancelled (then
+// nothing is left of it).
+std::unique_ptr<QTemporaryFile> copyIntoFolder(const QString &source, const QString &folder, const QString &fileName,
+                                               LandingControl *control, QString *error)
 {
     QFile in(source);
-    QFile out(target);
+    auto out = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QLatin1Char('.') + fileName
+                                                                      + QStringLiteral(".XXXXXX")));
     if (!in.open(QIODevice::ReadOnly)) {
         *error = in.errorString();
-        return false;
+        return nullptr;
     }
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *exists = QFileInfo::exists(target);
-        *error = out.errorString();
-        return false;
+    if (!out->open()) {
+        *error = out->errorString();
+        return nullptr;
     }
     QByteArray block;
     while (!(block = in.read(1 << 20)).isEmpty()) {
         if (control && control->isCancelled()) {
             *error = CancelledError;
-            out.remove();
-            return false;
+            return nullptr;
         }
-        if (out.write(block) != block.size()) {
-            *error = out.errorString();
-            out.remove();
-            return false;
+        if (out->write(block) != block.size()) {
+            *error = out->errorString();
+            return nullptr;
         }
     }
-    if (in.error() != QFileDevice::NoError || !out.flush()) {
-        *error = in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
-        out.remove();
-        return false;
+    if (in.error() != QFileDevice::NoError || !out->flush()) {
+        *error = in.error() != QFileDevice::NoError ? in.errorString() : out->errorString();
+        return nullptr;
     }
-    return true;
+    // Qt makes the copy without a name where the system can (O_TMPFILE), so that a copy cut
+    // short leaves nothing behind; asked for its name, it takes its hidden one, now whole.
+    if (out->fileName().isEmpty()) {
+        *error = out->errorString();
+        return nullptr;
+    }
+    out->close();
+    return out;
+}
+
+// Gives the file at from the name to, only when that name is free, atomically: 0, or the
+// error number (EEXIST when the name is taken).
+int nameIfFree(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A file system that cannot rename without replacing can link.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
 }
 
 } // namespace
@@ -135,14 +161,17 @@ Landing landInFolder(const QString &source, const QString &folder, const QString
         landing.error = QStringLiteral("The folder %1 cannot be created.").arg(folder);
         return landing;
     }
-    const QByteArray from = QFile::encodeName(source);
-    for (int number = 0; number < MaxCandidates; ++number) {
+    // The downloaded file itself where the folder is on its file system (a hard link is
+    // taken only when the name is free, and atomically so); else a whole copy of it.
+    QByteArray from = QFile::encodeName(source);
+    std::unique_ptr<QTemporaryFile> copy;
+    for (int number = 0; number < MaxCandidates;) {
         if (control && control->isCancelled())
             return cancelled();
         const QString target = QDir(folder).filePath(candidate(fileName, number));
         const QByteArray to = QFile::encodeName(target);
-        // A hard link is taken only when the name is free, and atomically so.
-        if (::link(from.constData(), to.constData()) == 0) {
+        const int error = copy ? nameIfFree(from, to) : (::link(from.constData(), to.constData()) == 0 ? 0 : errno);
+        if (error == 0) {
             if (!kept(target))
                 return cancelled();
             QFile::remove(source);
@@ -150,25 +179,25 @@ Landing landInFolder(const QString &source, const QString &folder, const QString
             landing.path = target;
             return landing;
         }
-        if (errno == EEXIST)
+        if (error == EEXIST) {
+            ++number;
             continue;
-        // Another file system, or one without links: copy into a new file instead.
-        bool exists = false;
-        QString error;
-        if (copyToNew(source, target, control, &exists, &error)) {
-            if (!kept(target))
-                return cancelled();
-            QFile::remove(source);
-            QFile::setPermissions(target, PlainFile);
-            landing.path = target;
+        }
+        if (copy) {
+            landing.error = QStringLiteral("The update could not be placed in %1: %2.")
+                                .arg(folder, QString::fromLocal8Bit(std::strerror(error)));
             return landing;
         }
-        if (exists)
-            continue;
-        if (control && control->isCancelled())
-            return cancelled();
-        landing.error = QStringLiteral("The update could not be placed in %1: %2.").arg(folder, error);
-        return landing;
+        // Another file system, or one without links: a copy, named as the file would be.
+        QString reason;
+        copy = copyIntoFolder(source, folder, fileName, control, &reason);
+        if (!copy) {
+            if (control && control->isCancelled())
+                return cancelled();
+            landing.error = QStringLiteral("The update could not be placed in %1: %2.").arg(folder, reason);
+            return landing;
+        }
+        from = QFile::encodeName(copy->fileName());
     }
     landing.error = QStringLiteral("The folder %1 has no free name for the update.").arg(folder);
     return landing;
