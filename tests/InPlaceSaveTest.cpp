@@ -110,15 +110,7 @@ private Q_SLOTS:
         if (room >= 0)
             QVERIFY(leaveFree(base, room));
 
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
-        if (!fault.isEmpty()) {
-            environment.insert(QStringLiteral("LD_PRELOAD"),
-                               QCoreApplication::applicationDirPath() + QStringLiteral("/libSaveFaultShim.so"));
-            environment.insert(QStringLiteral("SAVE_FAULT_FILE"), target);
-            environment.insert(QStringLiteral("SAVE_FAULT_AT"), QString::number(faultAt));
-            environment.insert(QStringLiteral("SAVE_FAULT"), fault);
-        }
+        QProcessEnvironment environment = faultEnvironment(state, fault, target, faultAt);
         const QStringList arguments{target, QString::number(newSize), QStringLiteral("document")};
         QCOMPARE(probeResult(arguments, QStringLiteral("nobody"), QStringLiteral("nogroup"), environment), said);
 

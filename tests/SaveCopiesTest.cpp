@@ -98,15 +98,9 @@ private Q_SLOTS:
         const auto copiesLeft = [&] { return saveCopiesIn(doc.folder) + saveCopiesIn(home); };
         const QString how = QStringLiteral("document");
 
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
-        environment.insert(QStringLiteral("LD_PRELOAD"),
-                           QCoreApplication::applicationDirPath() + QStringLiteral("/libSaveFaultShim.so"));
-        environment.insert(QStringLiteral("SAVE_FAULT"), QStringLiteral("kill"));
-        environment.insert(QStringLiteral("SAVE_FAULT_FILE"), doc.path);
+        QProcessEnvironment environment = faultEnvironment(state, QStringLiteral("kill"), doc.path,
+                                                           killedIn == QStringLiteral("copy") ? 2500000 : 1000000);
         environment.insert(QStringLiteral("SAVE_FAULT_IN"), killedIn);
-        environment.insert(QStringLiteral("SAVE_FAULT_AT"),
-                           killedIn == QStringLiteral("copy") ? QStringLiteral("2500000") : QStringLiteral("1000000"));
         QCOMPARE(probeResult({doc.path, QString::number(newSize), how}, user, QStringLiteral("nogroup"), environment),
                  QByteArray("<killed>"));
         const QStringList killed = copiesLeft();
@@ -208,13 +202,7 @@ private Q_SLOTS:
         QVERIFY(!state.isEmpty());
         const QString home = homeCopiesFolder(state, doc.folder);
         const QString newSize = QString::number(14500000);
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
-        environment.insert(QStringLiteral("LD_PRELOAD"),
-                           QCoreApplication::applicationDirPath() + QStringLiteral("/libSaveFaultShim.so"));
-        environment.insert(QStringLiteral("SAVE_FAULT"), QStringLiteral("kill"));
-        environment.insert(QStringLiteral("SAVE_FAULT_FILE"), doc.path);
-        environment.insert(QStringLiteral("SAVE_FAULT_AT"), QString::number(killedAt));
+        QProcessEnvironment environment = faultEnvironment(state, QStringLiteral("kill"), doc.path, killedAt);
         QCOMPARE(probeResult({doc.path, newSize, QStringLiteral("document")}, user, QStringLiteral("nogroup"),
                              environment),
                  QByteArray("<killed>"));
@@ -306,10 +294,7 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         SharedDocument doc;
         QVERIFY(doc.make(dir.path(), oldText(20000), false));
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
-        environment.insert(QStringLiteral("LD_PRELOAD"),
-                           QCoreApplication::applicationDirPath() + QStringLiteral("/libSaveFaultShim.so"));
+        QProcessEnvironment environment = faultEnvironment(dir.filePath(QStringLiteral("state")));
         environment.insert(QStringLiteral("SAVE_FAULT_PLANT"), QStringLiteral("1"));
         QProcess probe;
         const auto killed = qScopeGuard([&probe] { killProbe(probe); });

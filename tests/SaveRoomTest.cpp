@@ -98,15 +98,7 @@ private Q_SLOTS:
         if (room >= 0)
             QVERIFY(leaveFree(image.mountPoint(), room));
 
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
-        environment.insert(QStringLiteral("LD_PRELOAD"),
-                           QCoreApplication::applicationDirPath() + QStringLiteral("/libSaveFaultShim.so"));
-        if (!fault.isEmpty()) {
-            environment.insert(QStringLiteral("SAVE_FAULT_FILE"), doc.path);
-            environment.insert(QStringLiteral("SAVE_FAULT_AT"), QStringLiteral("3000000"));
-            environment.insert(QStringLiteral("SAVE_FAULT"), fault);
-        }
+        QProcessEnvironment environment = faultEnvironment(state, fault, doc.path, 3000000);
         if (noKernelCopy)
             environment.insert(QStringLiteral("SAVE_NO_KERNEL_COPY"), QStringLiteral("1"));
         const qint64 freeBefore = freeSpaceOf(image.mountPoint());

@@ -115,6 +115,24 @@ inline void startProbe(QProcess &probe, const QStringList &arguments, const QStr
         probe.start(program, arguments);
 }
 
+// The environment of a save by SaveProbe: its state folder (XDG_STATE_HOME), and SaveFaultShim
+// put before the C library's; with a fault ("kill", "enospc", "full"), that fault at the
+// byte at of writes to file.
+inline QProcessEnvironment faultEnvironment(const QString &state, const QString &fault = QString(),
+                                            const QString &file = QString(), qint64 at = 0)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    environment.insert(QStringLiteral("LD_PRELOAD"),
+                       QCoreApplication::applicationDirPath() + QStringLiteral("/libSaveFaultShim.so"));
+    if (!fault.isEmpty()) {
+        environment.insert(QStringLiteral("SAVE_FAULT"), fault);
+        environment.insert(QStringLiteral("SAVE_FAULT_FILE"), file);
+        environment.insert(QStringLiteral("SAVE_FAULT_AT"), QString::number(at));
+    }
+    return environment;
+}
+
 // Waits, with a generous deadline, until the process has written the line said.
 inline bool saidLine(QProcess &probe, const QByteArray &line)
 {
